@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The sysop's local keyboard.
+namespace tunx {
+
+// Bits of the hot-key mask.
+enum HotKey : unsigned {
+  kHotKeyF8 = 1,
+  kHotKeyF9 = 2,
+  kHotKeyF10 = 4,
+};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // One waiting key, never blocking: a single character, or character 0 followed by the PC
+  // scan code for an extended key. Enter is 13, Backspace 8, ESC 27. F8, F9 and F10 never
+  // come this way.
+  virtual std::optional<std::string> PollKey() = 0;
+  // The hot keys pressed since the last call, as HotKey bits; presses of one key count once.
+  virtual unsigned TakeHotKeys() = 0;
+};
+
+}  // namespace tunx

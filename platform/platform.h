@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/local_screen.h"
+#include "platform/serial_line.h"
+#include "platform/uart.h"
+#include "platform/waiter.h"
+
+// Everything the door asks of the machine it runs on, real or faked for tests.
+namespace tunx {
+
+struct Platform {
+  LocalScreen& screen;
+  Keyboard& keyboard;
+  SerialLine& line;
+  Uart& uart;
+  Clock& clock;
+  Files& files;
+  Waiter& waiter;
+  // The program's arguments joined by single blanks.
+  std::string commandTail;
+};
+
+// Reads a line typed at the local keyboard, ended by Enter, echoing it on the local
+// screen; Backspace rubs out. Sleeps between keys; hot keys stay pending for the door.
+std::string ReadTypedLine(Platform& platform);
+
+}  // namespace tunx

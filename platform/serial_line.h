@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The serial link to the caller.
+namespace tunx {
+
+class SerialLine {
+ public:
+  virtual ~SerialLine() = default;
+  // Opens the line from "port:speed,parity,data,stop,CS,DS,CD"; failures are reported.
+  virtual void Open(const std::string& openText) = 0;
+  virtual bool IsOpen() const = 0;
+  // Queues bytes for the caller; they are all delivered, in order, before the door next
+  // sleeps, reads or closes. Writing to a line that is not open reports code 52.
+  virtual void Write(std::string_view bytes) = 0;
+  // The text followed by a single carriage return.
+  void WriteLine(std::string_view text) {
+    Write(text);
+    Write("\r");
+  }
+  // Whether a received character is waiting; reports code 52 when the line is not open.
+  virtual bool CharWaiting() = 0;
+  // Takes one received character; reports code 52 when the line is not open.
+  virtual char ReadChar() = 0;
+  // Delivers what is queued, then closes; closing a closed line does nothing.
+  virtual void Close() = 0;
+};
+
+}  // namespace tunx

@@ -1,0 +1,17 @@
+#pragma once
+
+// SIGTERM, SIGINT and SIGHUP end the door through the same unwinding as every other end,
+// so that the line is closed and the sysop's terminal restored. The signal handler only
+// records the signal and wakes the waiter; the door learns of it at its next wait.
+namespace tunx {
+
+using StopHandler = void (*)(int signalNumber);
+
+// Installs the signal handlers (SIGPIPE is ignored) and the door's handler for a stop.
+void InstallStopSignals(StopHandler handler);
+// A descriptor that becomes readable when a stop signal arrives, for the waiter's poll.
+int StopSignalFd();
+// Calls the stop handler when a stop signal has arrived; otherwise returns.
+void ActOnStopSignal();
+
+}  // namespace tunx

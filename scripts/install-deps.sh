@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the door needs to build and test, when any is missing.
+# As root it runs apt-get; otherwise it prints the one command that would.
+set -euo pipefail
+
+packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}"
+else
+  echo "Missing packages. Install them with:"
+  echo "  sudo apt-get install ${missing[*]}"
+  exit 1
+fi

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace tunx {
+
+// Splits and capitalises the caller's name, opens the serial link or enters local mode,
+// starts the call's clock and goes on to the colour question and the title. Never returns.
+[[noreturn]] void SetUpLink();
+void SplitCallerName();
+void CapitaliseName(std::string& name);
+
+}  // namespace tunx

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The door's two number conversions.
+namespace tunx {
+
+// The value of the decimal number the text starts with; blanks, tabs and line feeds are
+// ignored wherever they stand, and text that does not start with a number gives 0.
+// "19200 BAUD" gives 19200, "1 2" gives 12, "LOCAL" gives 0. A value too large for a
+// single-precision number reports code 6.
+float NumberValue(std::string_view text);
+
+// A number as the door writes it: a blank in front of a value of 0 or more, the minus sign
+// in front of a negative one, a fraction without its leading zero (" .5").
+std::string NumberText(float value);
+
+}  // namespace tunx

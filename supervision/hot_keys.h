@@ -1,0 +1,13 @@
+#pragma once
+
+// The sysop's hot keys F8, F9 and F10.
+namespace tunx {
+
+using HotKeyHandler = void (*)();
+
+// Binds a handler to each hot key; nullptr leaves a key without effect.
+void BindHotKeys(HotKeyHandler f8, HotKeyHandler f9, HotKeyHandler f10);
+// Runs the handler of every hot key pressed since the last poll.
+void PollHotKeys();
+
+}  // namespace tunx

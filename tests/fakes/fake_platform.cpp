@@ -1,0 +1,143 @@
+#include "fakes/fake_platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/error_report.h"
+
+namespace tunx::testing {
+
+std::optional<std::string> FakeKeyboard::PollKey() {
+  if (keys_.empty()) return std::nullopt;
+  std::string key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+unsigned FakeKeyboard::TakeHotKeys() {
+  const unsigned keys = hotKeys_;
+  hotKeys_ = 0;
+  return keys;
+}
+
+void FakeKeyboard::Type(const std::string& text) {
+  for (char c : text) keys_.emplace_back(1, c);
+}
+
+void FakeKeyboard::PressExtended(unsigned char scanCode) {
+  keys_.push_back(std::string(1, '\0') + static_cast<char>(scanCode));
+}
+
+void FakeLine::Open(const std::string& text) {
+  ++opens;
+  openText = text;
+  if (failOpen_ != 0) {
+    const int code = failOpen_;
+    failOpen_ = 0;
+    ReportError(code);
+    return;
+  }
+  open_ = true;
+}
+
+void FakeLine::Write(std::string_view bytes) {
+  if (!open_) {
+    ReportError(ErrorCode::kBadFileNameOrNumber);
+    return;
+  }
+  sent.append(bytes);
+}
+
+bool FakeLine::CharWaiting() {
+  if (!open_) {
+    ReportError(ErrorCode::kBadFileNameOrNumber);
+    return false;
+  }
+  return !incoming_.empty();
+}
+
+char FakeLine::ReadChar() {
+  if (!open_) {
+    ReportError(ErrorCode::kBadFileNameOrNumber);
+    return '\0';
+  }
+  if (incoming_.empty()) return '\0';
+  const char c = incoming_.front();
+  incoming_.pop_front();
+  return c;
+}
+
+void FakeLine::Receive(const std::string& bytes) { incoming_.insert(incoming_.end(), bytes.begin(), bytes.end()); }
+
+std::uint8_t FakeUart::In(std::uint16_t address) {
+  ++reads;
+  const auto it = registers.find(address);
+  return it == registers.end() ? 0 : it->second;
+}
+
+void FakeUart::Out(std::uint16_t address, std::uint8_t value) {
+  writes_.emplace_back(address, value);
+  registers[address] = value;
+}
+
+std::string FakeClock::TimeText() {
+  const std::int64_t s = seconds % 86400;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(s / 3600),
+                static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
+  return text;
+}
+
+void FakeClock::Set(int hours, int minutes, int secs) { seconds = hours * 3600 + minutes * 60 + secs; }
+
+void FakeWaiter::Wait(std::optional<std::int64_t> wakeAt) {
+  ++waits;
+  if (onWait) onWait();
+  if (!keyboard_.Idle() || !line_.Idle()) return;
+  if (!wakeAt) throw std::logic_error("the door waits for input that will never come");
+  if (clock_.seconds < *wakeAt) clock_.seconds = *wakeAt;
+}
+
+namespace {
+
+std::string MakeFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tunx-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+}  // namespace
+
+FakePlatform::FakePlatform()
+    : folder_(MakeFolder()),
+      files(folder_),
+      waiter(keyboard, line, clock),
+      platform{screen, keyboard, line, uart, clock, files, waiter, ""} {}
+
+FakePlatform::~FakePlatform() {
+  files.CloseAll();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+void FakePlatform::WriteFile(const std::string& name, const std::string& contents) const {
+  std::ofstream out(std::filesystem::path(folder_) / name, std::ios::binary);
+  out << contents;
+}
+
+std::string FakePlatform::ReadFile(const std::string& name) const {
+  std::ifstream in(std::filesystem::path(folder_) / name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool FakePlatform::FileExists(const std::string& name) const {
+  return std::filesystem::exists(std::filesystem::path(folder_) / name);
+}
+
+}  // namespace tunx::testing

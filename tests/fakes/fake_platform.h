@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+// An in-memory platform for the door's tests: scripted keys and caller bytes, a record of
+// every byte sent to the caller and every register write, the screen model, a clock that
+// moves only when the test (or a wait with nothing to come) moves it, and files in a
+// temporary folder.
+namespace tunx::testing {
+
+class FakeKeyboard : public Keyboard {
+ public:
+  std::optional<std::string> PollKey() override;
+  unsigned TakeHotKeys() override;
+
+  // Each byte of text becomes one key.
+  void Type(const std::string& text);
+  void PressExtended(unsigned char scanCode);
+  void PressHotKey(HotKey key) { hotKeys_ |= key; }
+  bool Idle() const { return keys_.empty() && hotKeys_ == 0; }
+
+ private:
+  std::deque<std::string> keys_;
+  unsigned hotKeys_ = 0;
+};
+
+class FakeLine : public SerialLine {
+ public:
+  void Open(const std::string& openText) override;
+  bool IsOpen() const override { return open_; }
+  void Write(std::string_view bytes) override;
+  bool CharWaiting() override;
+  char ReadChar() override;
+  void Close() override { open_ = false; }
+
+  // What the caller will send.
+  void Receive(const std::string& bytes);
+  bool Idle() const { return incoming_.empty(); }
+  // Makes the next open report this code.
+  void FailNextOpen(int code) { failOpen_ = code; }
+
+  std::string sent;
+  std::string openText;
+  int opens = 0;
+
+ private:
+  bool open_ = false;
+  int failOpen_ = 0;
+  std::deque<char> incoming_;
+};
+
+class FakeUart : public Uart {
+ public:
+  void Attach(const std::string& comPort) override { attached = comPort; }
+  std::uint8_t In(std::uint16_t address) override;
+  void Out(std::uint16_t address, std::uint8_t value) override;
+
+  std::map<std::uint16_t, std::uint8_t> registers;
+  std::string attached;
+  int reads = 0;
+};
+
+class FakeClock : public Clock {
+ public:
+  std::int64_t SecondsOfDay() override { return seconds; }
+  std::string TimeText() override;
+  std::string DateText() override { return date; }
+
+  // Sets the time of day.
+  void Set(int hours, int minutes, int seconds);
+
+  std::int64_t seconds = 12 * 3600;
+  std::string date = "07-04-1991";
+};
+
+class FakeWaiter : public Waiter {
+ public:
+  FakeWaiter(FakeKeyboard& keyboard, FakeLine& line, FakeClock& clock)
+      : keyboard_(keyboard), line_(line), clock_(clock) {}
+  // Calls onWait first; returns at once when input is waiting, otherwise moves the clock to
+  // the deadline. A wait with no deadline and nothing to come fails the test.
+  void Wait(std::optional<std::int64_t> wakeAt) override;
+
+  std::function<void()> onWait;
+  int waits = 0;
+
+ private:
+  FakeKeyboard& keyboard_;
+  FakeLine& line_;
+  FakeClock& clock_;
+};
+
+class FakePlatform {
+ public:
+  FakePlatform();
+  ~FakePlatform();
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
+
+  // Writes a file into the door's folder.
+  void WriteFile(const std::string& name, const std::string& contents) const;
+  std::string ReadFile(const std::string& name) const;
+  bool FileExists(const std::string& name) const;
+  const std::string& Folder() const { return folder_; }
+
+  LocalScreen screen;
+  FakeKeyboard keyboard;
+  FakeLine line;
+  FakeUart uart;
+  FakeClock clock;
+
+ private:
+  std::string folder_;
+
+ public:
+  Files files;
+  FakeWaiter waiter;
+  Platform platform;
+};
+
+}  // namespace tunx::testing
