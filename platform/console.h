@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/local_screen.h"
+
+// The sysop's console: the terminal on standard input and output, drawn with ncursesw. It
+// renders the local screen model and decodes the keyboard. Without a terminal it is never
+// started: the model is kept, nothing is drawn and no key ever arrives.
+namespace tunx {
+
+class Console : public Keyboard {
+ public:
+  explicit Console(LocalScreen& screen);
+  ~Console() override;
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Takes over the terminal when standard input and output are both terminals; returns
+  // whether the console is running.
+  bool Start();
+  bool Started() const { return started_; }
+  // The descriptor keys arrive on, for the waiter; -1 when not started.
+  int InputFd() const;
+  // Whether decoded keys or hot keys are already waiting.
+  bool HasPendingInput() const { return !keys_.empty() || hotKeys_ != 0; }
+  // Reads what the terminal has sent without blocking and decodes it.
+  void Pump();
+  // Draws the model when it has changed since the last draw.
+  void Flush();
+  // Gives the terminal back as it was. Safe to call more than once.
+  void Stop();
+
+  std::optional<std::string> PollKey() override;
+  unsigned TakeHotKeys() override;
+
+ private:
+  LocalScreen& screen_;
+  bool started_ = false;
+  std::uint64_t drawnVersion_ = ~std::uint64_t{0};
+  int drawnBells_ = 0;
+  std::deque<std::string> keys_;
+  unsigned hotKeys_ = 0;
+};
+
+// Writes the screen's rows that hold text, trailing blanks cut, as UTF-8 lines, so that what
+// the door showed last stays readable on the sysop's terminal after it has ended.
+void PrintScreenText(const LocalScreen& screen, std::FILE* out);
+
+}  // namespace tunx
