@@ -1,0 +1,38 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "e2e/caller_stream.h"
+#include "e2e/door_folder.h"
+#include "e2e/door_run.h"
+#include "e2e/stream_match.h"
+
+namespace tunx::e2e {
+
+// A door folder with a DOOR.DEF and a .SYS drop file that tests adjust before Start, and
+// the run of the door in it.
+class DoorCallTest : public ::testing::Test {
+ protected:
+  // Writes DOOR.DEF and the drop file and starts the door.
+  void Start(CallerLine line = CallerLine::kSerialPty);
+  // Starts the door on the files as they are.
+  void Launch(const DoorLaunch& launch);
+
+  // The caller types `keys`; their echo is expected.
+  void Answer(std::string_view keys, CallerStream& expected);
+  // Waits until as many bytes as `expected` holds have arrived, then compares them all.
+  void ExpectReceived(const CallerStream& expected);
+  // Colour question (when asked), title screen and menu, answering `c` at the title.
+  void ReachMenu(CallerStream& expected);
+
+  DoorFolder folder;
+  DoorDef def;
+  SysDropFile sys;
+  std::unique_ptr<DoorRun> door;
+};
+
+}  // namespace tunx::e2e

@@ -1,0 +1,309 @@
+#include "e2e/door_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "e2e/visible_bytes.h"
+
+namespace tunx::e2e {
+namespace {
+
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+
+void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+int MillisUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
+  return left < 0 ? 0 : static_cast<int>(left) + 1;
+}
+
+// Writes all bytes, waiting in poll while the other side is full.
+void WriteAll(int fd, std::string_view bytes) {
+  const Clock::time_point deadline = Clock::now() + kPatience;
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      throw std::runtime_error(std::string("write to the door: ") + std::strerror(errno));
+    }
+    pollfd out{fd, POLLOUT, 0};
+    if (poll(&out, 1, MillisUntil(deadline)) == 0) {
+      throw std::runtime_error("the door does not take what is sent to it");
+    }
+  }
+}
+
+std::string Tail(const std::string& bytes, std::size_t length) {
+  return bytes.size() <= length ? bytes : bytes.substr(bytes.size() - length);
+}
+
+// Reads what is waiting on `fd`; false once the other side has gone.
+bool ReadWaiting(int fd, std::string& into, TerminalScreen* screen) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      into.append(buffer, static_cast<std::size_t>(n));
+      if (screen) screen->Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && errno == EAGAIN;
+  }
+}
+
+}  // namespace
+
+DoorRun::DoorRun(const std::string& folder, const DoorLaunch& launch) : line_(launch.line) {
+  signal(SIGPIPE, SIG_IGN);
+  Spawn(folder, launch);
+}
+
+DoorRun::~DoorRun() {
+  if (!Ended()) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  for (int fd : {pidfd_, errorIn_}) {
+    if (fd >= 0) close(fd);
+  }
+  if (line_ == CallerLine::kStdioPipes) {
+    for (int fd : {callerIn_, callerOut_}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+}
+
+const std::string& DoorRun::CallerSlavePath() const { return serial_->SlavePath(); }
+
+void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
+  std::vector<std::string> env = {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
+                                  "HOME=" + folder};
+  int childIn = -1;
+  int childOut = -1;
+  int childErr = -1;
+  int controlling = -1;
+  if (line_ != CallerLine::kStdioPipes) {
+    serial_ = std::make_unique<PtyPair>(kRows, kCols);
+    callerIn_ = callerOut_ = serial_->Master();
+  }
+  if (line_ == CallerLine::kSerialPty) {
+    console_ = std::make_unique<PtyPair>(kRows, kCols);
+    screen_ = std::make_unique<TerminalScreen>(kRows, kCols, [this](std::string_view answer) {
+      if (console_->Master() >= 0) WriteAll(console_->Master(), answer);
+    });
+    env.push_back(launch.comVariable + "=" + serial_->SlavePath());
+    childIn = childOut = childErr = controlling = console_->Slave();
+    SetNonBlocking(console_->Master());
+  } else {
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    errorIn_ = errorPipe[0];
+    childErr = errorPipe[1];
+    SetNonBlocking(errorIn_);
+  }
+  if (line_ == CallerLine::kStdioPty) {
+    childIn = childOut = controlling = serial_->Slave();
+  }
+  if (line_ == CallerLine::kStdioPipes) {
+    int toDoor[2];
+    int fromDoor[2];
+    if (pipe2(toDoor, O_CLOEXEC) != 0 || pipe2(fromDoor, O_CLOEXEC) != 0) {
+      throw std::runtime_error("pipe failed");
+    }
+    childIn = toDoor[0];
+    callerOut_ = toDoor[1];
+    callerIn_ = fromDoor[0];
+    childOut = fromDoor[1];
+  }
+  SetNonBlocking(callerIn_);
+
+  std::vector<std::string> args = {launch.binary};
+  args.insert(args.end(), launch.args.begin(), launch.args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  startedAt_ = Clock::now();
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    setsid();
+    if (controlling >= 0) ioctl(controlling, TIOCSCTTY, 0);
+    dup2(childIn, 0);
+    dup2(childOut, 1);
+    dup2(childErr, 2);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (pidfd_ < 0) throw std::runtime_error("pidfd_open failed");
+  // The parent keeps the serial pty's slave open until the door ends, so that the line
+  // does not read as hung up before the door has opened it.
+  if (line_ == CallerLine::kSerialPty) console_->CloseSlave();
+  if (line_ == CallerLine::kStdioPty) serial_->CloseSlave();
+  if (line_ != CallerLine::kSerialPty) close(childErr);
+  if (line_ == CallerLine::kStdioPipes) {
+    close(childIn);
+    close(childOut);
+  }
+}
+
+void DoorRun::Send(std::string_view keys) {
+  if (callerOut_ < 0) throw std::runtime_error("the caller's line is closed");
+  WriteAll(callerOut_, keys);
+}
+
+void DoorRun::Type(std::string_view keys) {
+  if (!console_ || console_->Master() < 0) throw std::runtime_error("no console");
+  WriteAll(console_->Master(), keys);
+}
+
+void DoorRun::HangUp() {
+  if (line_ == CallerLine::kStdioPipes) {
+    for (int* fd : {&callerIn_, &callerOut_}) {
+      if (*fd >= 0) close(*fd);
+      *fd = -1;
+    }
+    return;
+  }
+  serial_->CloseMaster();
+  serial_->CloseSlave();
+  callerIn_ = callerOut_ = -1;
+}
+
+void DoorRun::TakeIn(int& fd, std::string* into, bool toScreen) {
+  std::string consoleBytes;
+  const bool open = ReadWaiting(fd, into ? *into : consoleBytes, toScreen ? screen_.get() : nullptr);
+  if (open) return;
+  if (fd == callerIn_ && line_ == CallerLine::kStdioPipes) close(fd);
+  if (fd == callerIn_ && line_ != CallerLine::kStdioPipes) serial_->CloseMaster();
+  if (fd == errorIn_) close(fd);
+  if (console_ && fd == console_->Master()) console_->CloseMaster();
+  if (fd == callerIn_ && line_ != CallerLine::kStdioPipes) callerOut_ = -1;
+  fd = -1;
+}
+
+void DoorRun::Pump(Clock::time_point deadline) {
+  pollfd fds[4];
+  int* owners[4];
+  nfds_t count = 0;
+  int consoleIn = console_ ? console_->Master() : -1;
+  auto watch = [&](int& fd) {
+    if (fd < 0) return;
+    fds[count] = {fd, POLLIN, 0};
+    owners[count++] = &fd;
+  };
+  if (reading_) watch(callerIn_);
+  watch(consoleIn);
+  watch(errorIn_);
+  watch(pidfd_);
+  if (poll(fds, count, MillisUntil(deadline)) <= 0) return;
+  for (nfds_t i = 0; i < count; ++i) {
+    int& fd = *owners[i];
+    if (fds[i].revents == 0 || fd < 0) continue;
+    if (&fd == &pidfd_) {
+      Reap();
+    } else if (fd == callerIn_) {
+      TakeIn(fd, &received_, false);
+    } else if (fd == errorIn_) {
+      TakeIn(fd, &errorOutput_, false);
+    } else {
+      TakeIn(fd, nullptr, true);
+    }
+  }
+}
+
+// Takes the exit status, then everything the door left in its channels.
+void DoorRun::Reap() {
+  if (Ended()) return;
+  int status = 0;
+  wait4(pid_, &status, 0, &usage_);
+  exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  close(pidfd_);
+  pidfd_ = -1;
+  if (serial_) serial_->CloseSlave();
+  const Clock::time_point deadline = Clock::now() + kPatience;
+  int consoleIn = console_ ? console_->Master() : -1;
+  while (Clock::now() < deadline && (callerIn_ >= 0 || consoleIn >= 0 || errorIn_ >= 0)) {
+    reading_ = true;
+    Pump(deadline);
+    consoleIn = console_ ? console_->Master() : -1;
+  }
+}
+
+bool DoorRun::PumpUntil(const std::function<bool()>& done, Millis limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (Ended() || Clock::now() >= deadline) return false;
+    Pump(deadline);
+  }
+}
+
+std::size_t DoorRun::AwaitCallerText(std::string_view text, std::size_t from, Millis limit) {
+  std::size_t found = std::string::npos;
+  const bool arrived = PumpUntil(
+      [&] {
+        found = received_.find(text, from);
+        return found != std::string::npos;
+      },
+      limit);
+  if (!arrived) {
+    throw std::runtime_error("the caller never received \"" + Visible(text) + "\"\n" + Report());
+  }
+  return found + text.size();
+}
+
+void DoorRun::AwaitCallerBytes(std::size_t count, Millis limit) {
+  if (!PumpUntil([&] { return received_.size() >= count; }, limit)) {
+    throw std::runtime_error("the caller received " + std::to_string(received_.size()) +
+                             " of " + std::to_string(count) + " bytes\n" + Report());
+  }
+}
+
+bool DoorRun::AwaitConsole(const std::function<bool(const TerminalScreen&)>& shown,
+                           Millis limit) {
+  return PumpUntil([&] { return shown(*screen_); }, limit);
+}
+
+void DoorRun::AwaitConsoleText(std::string_view text, Millis limit) {
+  if (!AwaitConsole([&](const TerminalScreen& screen) { return screen.Shows(text); }, limit)) {
+    throw std::runtime_error("the console never showed \"" + std::string(text) + "\"\n" +
+                             Report());
+  }
+}
+
+std::optional<int> DoorRun::AwaitExit(Millis limit) {
+  PumpUntil([&] { return Ended(); }, limit);
+  return exitStatus_;
+}
+
+std::string DoorRun::Report() const {
+  std::string report = "caller received " + std::to_string(received_.size()) +
+                       " bytes, ending: " + Visible(Tail(received_, 400)) + "\n";
+  if (exitStatus_) report += "door ended with status " + std::to_string(*exitStatus_) + "\n";
+  if (screen_) report += "console:\n" + screen_->Dump();
+  if (!errorOutput_.empty()) report += "standard error: " + Visible(errorOutput_) + "\n";
+  return report;
+}
+
+}  // namespace tunx::e2e

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/pty_pair.h"
+#include "e2e/terminal_screen.h"
+
+// One run of the built door, as a BBS starts it: in its door directory, with the caller's
+// line on a pseudo-terminal (the door's COM port) or on its standard input and output, and
+// the sysop's console on another pseudo-terminal read through a terminal emulator. Every
+// wait has a deadline; nothing here sleeps except in poll.
+namespace tunx::e2e {
+
+using Clock = std::chrono::steady_clock;
+using Millis = std::chrono::milliseconds;
+
+// How long any single step of a door may take before a test gives up on it.
+constexpr Millis kPatience{5000};
+
+enum class CallerLine {
+  kSerialPty,   // a pseudo-terminal named by TUNX_COMn; the console is on stdin/stdout
+  kStdioPty,    // the caller on stdin/stdout, a pseudo-terminal that is the controlling tty
+  kStdioPipes,  // the caller on stdin/stdout through plain pipes
+};
+
+struct DoorLaunch {
+  CallerLine line = CallerLine::kSerialPty;
+  // The environment variable that names the serial pty's slave for the door.
+  std::string comVariable = "TUNX_COM1";
+  std::vector<std::string> args;
+  std::string binary = TUNX_BINARY;
+};
+
+class DoorRun {
+ public:
+  DoorRun(const std::string& folder, const DoorLaunch& launch);
+  // Kills the door if it is still running.
+  ~DoorRun();
+  DoorRun(const DoorRun&) = delete;
+  DoorRun& operator=(const DoorRun&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  Clock::time_point StartedAt() const { return startedAt_; }
+  const std::string& CallerSlavePath() const;
+
+  // The caller's side.
+  void Send(std::string_view keys);
+  // Everything the caller has received so far.
+  const std::string& Received() const { return received_; }
+  // Waits until `text` has arrived at or after byte `from`; returns the offset just past it.
+  // Throws with what was received when the deadline passes or the door ends first.
+  std::size_t AwaitCallerText(std::string_view text, std::size_t from = 0,
+                              Millis limit = kPatience);
+  // Waits until at least `count` bytes have arrived in all.
+  void AwaitCallerBytes(std::size_t count, Millis limit = kPatience);
+  // The caller stops reading; the door's writes pile up in the line.
+  void StopReading() { reading_ = false; }
+  // Closes the caller's end of the line: a hang-up on a pty, EOF and a broken pipe on pipes.
+  void HangUp();
+
+  // The sysop's side; absent when the caller is on standard input and output.
+  bool HasConsole() const { return console_ != nullptr; }
+  const TerminalScreen& Console() const { return *screen_; }
+  void Type(std::string_view keys);
+  // Waits until the console shows `text` anywhere; throws with the screen otherwise.
+  void AwaitConsoleText(std::string_view text, Millis limit = kPatience);
+  // Waits until `shown` holds for the console screen; false at the deadline or the end.
+  bool AwaitConsole(const std::function<bool(const TerminalScreen&)>& shown,
+                    Millis limit = kPatience);
+
+  // Waits for the door to end: its exit code, 128 + the signal when a signal ended it, or
+  // nothing while it still runs at the deadline.
+  std::optional<int> AwaitExit(Millis limit = kPatience);
+  bool Ended() const { return exitStatus_.has_value(); }
+  const rusage& Usage() const { return usage_; }
+  // What the door wrote on standard error when the caller is on standard input and output.
+  const std::string& ErrorOutput() const { return errorOutput_; }
+  // A summary of both sides for failure messages.
+  std::string Report() const;
+
+  // Sleeps in poll until something happens or the deadline comes, and takes in what came.
+  void Pump(Clock::time_point deadline);
+  bool PumpUntil(const std::function<bool()>& done, Millis limit);
+
+ private:
+  void Spawn(const std::string& folder, const DoorLaunch& launch);
+  void TakeIn(int& fd, std::string* into, bool toScreen);
+  void Reap();
+
+  CallerLine line_;
+  std::unique_ptr<PtyPair> serial_;   // kSerialPty and kStdioPty
+  std::unique_ptr<PtyPair> console_;  // kSerialPty
+  int callerIn_ = -1;   // what the caller receives
+  int callerOut_ = -1;  // what the caller sends
+  int errorIn_ = -1;    // the door's standard error, on stdio lines
+  int pidfd_ = -1;
+  pid_t pid_ = -1;
+  bool reading_ = true;
+  Clock::time_point startedAt_;
+  std::string received_;
+  std::string errorOutput_;
+  std::unique_ptr<TerminalScreen> screen_;
+  std::optional<int> exitStatus_;
+  rusage usage_{};
+};
+
+}  // namespace tunx::e2e

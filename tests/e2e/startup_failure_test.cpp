@@ -1,0 +1,97 @@
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "e2e/door_call_fixture.h"
+
+namespace tunx::e2e {
+namespace {
+
+constexpr int kErrorStatus = 4;
+
+struct ReportCase {
+  const char* name;
+  std::function<void(DoorFolder&, DoorDef&)> prepare;
+  const char* report;
+};
+
+const ReportCase kReportCases[] = {
+    {"DoorDefMissing", [](DoorFolder&, DoorDef&) {}, "ERROR WITH DOOR's DEF FILE"},
+    {"SysFileMissing",
+     [](DoorFolder& folder, DoorDef& def) { folder.WriteDoorDef(def); },
+     "ERROR WITH PCBoard.SYS FILE: PCBOARD.SYS"},
+    {"SysFileMissingInAFolder",
+     [](DoorFolder& folder, DoorDef& def) {
+       def.dropFilePath = "NODE1/PCBOARD.sys";
+       folder.WriteDoorDef(def);
+     },
+     "ERROR WITH PCBoard.SYS FILE: NODE1/PCBOARD.sys"},
+    {"SysFileOfThirtyLines",
+     [](DoorFolder& folder, DoorDef& def) {
+       folder.WriteDoorDef(def);
+       SysDropFile sys;
+       sys.lineCount = 30;
+       folder.WriteSysDropFile(sys);
+     },
+     "ERROR WITH PCBoard.SYS FILE: PCBOARD.SYS"},
+};
+
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
+
+class StartupReport : public DoorCallTest, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(StartupReport, ShowsTheReportOnTheConsoleOnlyAndEnds) {
+  GetParam().prepare(folder, def);
+  Launch(DoorLaunch{});
+  EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
+  EXPECT_TRUE(door->Console().Shows(GetParam().report)) << door->Report();
+  EXPECT_EQ(door->Received(), "");
+  EXPECT_FALSE(folder.Exists("ERRORS.DOR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, StartupReport, ::testing::ValuesIn(kReportCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LogCase {
+  const char* name;
+  std::string earlierLog;
+};
+
+const LogCase kLogCases[] = {
+    {"NewLog", ""},
+    {"ExistingLogKeepsItsLines",
+     "Error > 53 File >TUNX Reader Date >03-03-1991 16:25:03\r\n"
+     "Error > 61 File >TUNX Reader Date >12-31-1999 23:59:59\r\n"},
+};
+
+void PrintTo(const LogCase& c, std::ostream* out) { *out << c.name; }
+
+class ErrorLog : public DoorCallTest, public ::testing::WithParamInterface<LogCase> {};
+
+TEST_P(ErrorLog, ADoorDefOfFiveItemsLogsCode62AndEnds) {
+  const std::string& earlier = GetParam().earlierLog;
+  if (!earlier.empty()) folder.Write("ERRORS.DOR", earlier);
+  std::vector<std::string> items = def.Items();
+  items.resize(5);
+  folder.WriteLines("DOOR.DEF", items);
+  folder.WriteSysDropFile(sys);
+  Launch(DoorLaunch{});
+  EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
+  EXPECT_EQ(door->Received(), "");
+
+  char date[16];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(date, sizeof date, "%m-%d-%Y", &local);
+  const std::string digits2(2, kAnyDigit);
+  const std::string line = std::string("Error > 62 File >TUNX Reader Date >") + date + " " +
+                           digits2 + ":" + digits2 + ":" + digits2 + "\r\n";
+  EXPECT_TRUE(SameStream(folder.Read("ERRORS.DOR"), earlier + line));
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, ErrorLog, ::testing::ValuesIn(kLogCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tunx::e2e

@@ -1,0 +1,53 @@
+#include <string>
+#include <vector>
+
+#include "e2e/door_call_fixture.h"
+
+namespace tunx::e2e {
+namespace {
+
+struct StdioCase {
+  const char* name;
+  CallerLine line;
+};
+
+const StdioCase kStdioCases[] = {
+    {"Terminal", CallerLine::kStdioPty},
+    {"Pipes", CallerLine::kStdioPipes},
+};
+
+void PrintTo(const StdioCase& c, std::ostream* out) { *out << c.name; }
+
+class StdioCall : public DoorCallTest, public ::testing::WithParamInterface<StdioCase> {};
+
+// Standard output is the caller's line: a whole visit puts the caller's bytes there and
+// nothing else, before, between or after them.
+TEST_P(StdioCall, StandardOutputCarriesOnlyTheCallersBytes) {
+  def.comPort = "STDIO";
+  const std::vector<std::string> lines = NumberedLines("TUNX2", 21);
+  folder.WriteLines("TUNX2.TXT", lines);
+  Start(GetParam().line);
+  CallerStream expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  Answer("2\r", expected);
+  expected.Page(lines, 0, 20);
+  expected.PagePrompt();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  Answer("c\r", expected);
+  expected.Page(lines, 20, 1);
+  expected.PagePrompt();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  Answer("c\r", expected);
+  expected.Menu();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  Answer("20\r", expected);
+  expected.ReturnToBbs(def.bbsName);
+  EXPECT_EQ(door->AwaitExit(), 0) << door->Report();
+  EXPECT_TRUE(SameStream(door->Received(), expected.Bytes())) << door->Report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, StdioCall, ::testing::ValuesIn(kStdioCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tunx::e2e

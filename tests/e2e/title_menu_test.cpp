@@ -1,0 +1,134 @@
+#include <ctime>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/door_call_fixture.h"
+
+namespace tunx::e2e {
+namespace {
+
+struct ColorCase {
+  const char* name;
+  const char* graphics;  // line 20 of the drop file
+  const char* dataBits;  // line 3
+  std::optional<std::string> colorAnswer;  // nothing: the question must not be asked
+  bool colorOn;
+  std::vector<std::string> titleAnswers;  // the last one leaves the title screen
+};
+
+const ColorCase kColorCases[] = {
+    {"ColorFromDropFile", "GR", "8", std::nullopt, true, {"c\r"}},
+    {"AskedAndAnsweredLowerY", "NG", "8", "y\r", true, {"C\r"}},
+    {"AskedAndAnsweredUpperY", "", "8", "Y\r", true, {"q\r"}},
+    {"AskedAndAnsweredN", "NG", "8", "n\r", false, {"Q\r"}},
+    {"AskedAndAnsweredEmpty", "gr", "8", "\r", false, {"c\r"}},
+    {"AskedAndAnsweredYes", "NG", "8", "yes\r", false, {"c\r"}},
+    {"SevenBitLineIsNotAsked", "NG", "7", std::nullopt, false, {"c\r"}},
+    {"SevenBitLineKeepsColorFromDropFile", "GRAPHICS", "7", std::nullopt, true, {"c\r"}},
+    {"OtherTitleAnswersRepeatThePrompt", "GR", "8", std::nullopt, true,
+     {"cc\r", "yes\r", "C \r", "\r", "q\r"}},
+};
+
+void PrintTo(const ColorCase& c, std::ostream* out) { *out << c.name; }
+
+class TitleAndMenu : public DoorCallTest, public ::testing::WithParamInterface<ColorCase> {};
+
+TEST_P(TitleAndMenu, SendsTheExactScreens) {
+  const ColorCase& c = GetParam();
+  sys.graphics = c.graphics;
+  sys.dataBits = c.dataBits;
+  Start();
+  CallerStream expected(true);
+  if (c.colorAnswer) {
+    expected.ColorQuestion();
+    ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+    Answer(*c.colorAnswer, expected);
+  }
+  expected.SetColorOn(c.colorOn);
+  expected.TitleScreen();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  for (std::size_t i = 0; i < c.titleAnswers.size(); ++i) {
+    Answer(c.titleAnswers[i], expected);
+    if (i + 1 < c.titleAnswers.size()) expected.PagePrompt();
+  }
+  expected.Menu();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(ColorCases, TitleAndMenu, ::testing::ValuesIn(kColorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using Menu = DoorCallTest;
+
+// Seconds since midnight of an HH:MM:SS text.
+int SecondsOf(const std::string& time) {
+  return std::stoi(time.substr(0, 2)) * 3600 + std::stoi(time.substr(3, 2)) * 60 +
+         std::stoi(time.substr(6, 2));
+}
+
+std::tm Now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+TEST_F(Menu, ShowsTodaysDateAndTheTimeItWasDrawn) {
+  const std::tm before = Now();
+  Start();
+  CallerStream expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  const std::tm after = Now();
+
+  std::smatch found;
+  const std::string& received = door->Received();
+  ASSERT_TRUE(std::regex_search(received, found,
+                                std::regex("\x1b\\[10;42H {6}(\\d\\d-\\d\\d-\\d{4}) {5}")));
+  char today[16];
+  std::strftime(today, sizeof today, "%m-%d-%Y", &after);
+  EXPECT_EQ(found[1].str(), today);
+  ASSERT_TRUE(std::regex_search(received, found,
+                                std::regex("\x1b\\[11;42H {7}(\\d\\d:\\d\\d:\\d\\d) {6}")));
+  const int shown = SecondsOf(found[1].str());
+  const int from = before.tm_hour * 3600 + before.tm_min * 60 + before.tm_sec;
+  const int to = after.tm_hour * 3600 + after.tm_min * 60 + after.tm_sec;
+  if (from <= to) {  // not across midnight
+    EXPECT_GE(shown, from);
+    EXPECT_LE(shown, to);
+  }
+}
+
+TEST_F(Menu, AnswersThatChooseNothingRepeatOnlyThePromptAndTwentyReturnsToTheBbs) {
+  Start();
+  CallerStream expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  for (const char* answer : {"19\r", "01\r", " 1\r", "1 \r", "L\r", "b\r", "\r", "21\r", "0\r"}) {
+    SCOPED_TRACE(answer);
+    Answer(answer, expected);
+    expected.MenuPrompt();
+    ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  }
+  Answer("20\r", expected);
+  expected.ReturnToBbs(def.bbsName);
+  EXPECT_EQ(door->AwaitExit(), 0);
+  EXPECT_TRUE(SameStream(door->Received(), expected.Bytes())) << door->Report();
+  EXPECT_FALSE(folder.Exists("ERRORS.DOR"));
+}
+
+TEST_F(Menu, ReturnsToTheBbsInPlainTextWithAnEmptyBbsName) {
+  def.bbsName = "\"\"";  // quoted: an empty line would be skipped
+  sys.graphics = "NG";
+  sys.dataBits = "7";
+  Start();
+  CallerStream expected(false);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  Answer("20\r", expected);
+  expected.ReturnToBbs("");
+  EXPECT_EQ(door->AwaitExit(), 0);
+  EXPECT_TRUE(SameStream(door->Received(), expected.Bytes())) << door->Report();
+}
+
+}  // namespace
+}  // namespace tunx::e2e

@@ -1,0 +1,131 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/door_call_fixture.h"
+
+namespace tunx::e2e {
+namespace {
+
+struct FileCase {
+  const char* name;
+  const char* choice;    // typed at the menu
+  const char* fileName;  // the file it shows
+  std::optional<std::vector<std::string>> lines;  // nothing: the file does not exist
+  std::vector<std::size_t> pages;  // lines on each page
+};
+
+std::vector<std::string> WithLongLine(std::vector<std::string> lines) {
+  lines[2] = std::string(200, 'L');
+  return lines;
+}
+
+const FileCase kFileCases[] = {
+    {"SixtyTwoLines", "3", "TUNX3.TXT", NumberedLines("TUNX3", 62), {20, 21, 21}},
+    {"ExactlyTwentyLines", "A", "TUNXL.TXT", NumberedLines("TUNXL", 20), {20}},
+    {"TwentyOneLines", "10", "TUNX10.TXT", NumberedLines("TUNX10", 21), {20, 1}},
+    {"FortyOneLines", "a", "TUNXL.TXT", NumberedLines("TUNXL", 41), {20, 21}},
+    {"LongLineCountsAsOne", "18", "TUNX18.TXT", WithLongLine(NumberedLines("TUNX18", 25)),
+     {20, 5}},
+    {"EmptyFile", "9", "TUNX9.TXT", std::vector<std::string>{}, {0}},
+    {"MissingFileIsCreatedEmpty", "1", "TUNX1.TXT", std::nullopt, {0}},
+};
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
+
+class Viewer : public DoorCallTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(Viewer, ShowsTheFilePageByPageThenTheMenu) {
+  const FileCase& c = GetParam();
+  if (c.lines) folder.WriteLines(c.fileName, *c.lines);
+  const std::string before = folder.Read(c.fileName);
+  const std::vector<std::string> lines = c.lines.value_or(std::vector<std::string>{});
+  Start();
+  CallerStream expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  Answer(std::string(c.choice) + "\r", expected);
+  std::size_t first = 0;
+  for (std::size_t count : c.pages) {
+    expected.Page(lines, first, count);
+    expected.PagePrompt();
+    first += count;
+    ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+    Answer("c\r", expected);
+  }
+  expected.Menu();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  ASSERT_TRUE(folder.Exists(c.fileName));
+  EXPECT_EQ(folder.Read(c.fileName), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Viewer, ::testing::ValuesIn(kFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using ViewerPrompt = DoorCallTest;
+
+TEST_F(ViewerPrompt, QuitLeavesTheFileAndTheNextFileStartsWithTwentyLines) {
+  const std::vector<std::string> first = NumberedLines("TUNX5", 62);
+  const std::vector<std::string> second = NumberedLines("TUNX6", 62);
+  folder.WriteLines("TUNX5.TXT", first);
+  folder.WriteLines("TUNX6.TXT", second);
+  Start();
+  CallerStream expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  Answer("5\r", expected);
+  expected.Page(first, 0, 20);
+  expected.PagePrompt();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  // Anything but C or Q asks again on the same page.
+  for (const char* answer : {"yes\r", "x\r", "\r"}) {
+    Answer(answer, expected);
+    expected.PagePrompt();
+  }
+  Answer("q\r", expected);
+  expected.Menu();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  Answer("6\r", expected);
+  expected.Page(second, 0, 20);
+  expected.PagePrompt();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  Answer("Q\r", expected);
+  expected.Menu();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+}
+
+TEST_F(ViewerPrompt, StackedAnswersTakeTheCallerThroughAFileWithoutWaiting) {
+  const std::vector<std::string> lines = NumberedLines("TUNX3", 62);
+  folder.WriteLines("TUNX3.TXT", lines);
+  Start();
+  CallerStream expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  Answer("3;c;c;c\r", expected);
+  std::size_t first = 0;
+  for (std::size_t count : {20, 21, 21}) {
+    expected.Page(lines, first, count);
+    expected.PagePrompt();
+    expected.Typed("c\r");  // fed from the stacked answer
+    first += count;
+  }
+  expected.Menu();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+}
+
+TEST_F(ViewerPrompt, ShowsAFileInPlainTextWithoutColour) {
+  const std::vector<std::string> lines = NumberedLines("TUNX7", 30);
+  folder.WriteLines("TUNX7.TXT", lines);
+  sys.graphics = "NG";
+  sys.dataBits = "7";
+  Start();
+  CallerStream expected(false);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  Answer("7\r", expected);
+  expected.Page(lines, 0, 20);
+  expected.PagePrompt();
+  Answer("c\r", expected);
+  expected.Page(lines, 20, 10);
+  expected.PagePrompt();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+}
+
+}  // namespace
+}  // namespace tunx::e2e
