@@ -1,0 +1,18 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+
+// What the kernel counts for a running process.
+namespace tunx::bench {
+
+struct ProcStats {
+  double cpuMs = 0;         // utime + stime, in clock ticks turned into ms
+  double runNs = 0;         // time on a CPU from schedstat, to the nanosecond
+  std::int64_t wakeUps = 0; // voluntary context switches
+};
+
+ProcStats ReadProcStats(pid_t pid);
+
+}  // namespace tunx::bench
