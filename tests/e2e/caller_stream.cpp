@@ -2,8 +2,8 @@
 
 namespace tunx::e2e {
 
-const char* const kTitleNotice = "NOTICE-PLACEHOLDER";
-const char* const kMenuCredit = "CREDIT-PLACEHOLDER";
+const char* const kTitleNotice = "Music reviews to read online";
+const char* const kMenuCredit = "Pick a review and enjoy the read";
 
 namespace {
 
