@@ -36,6 +36,8 @@ TEST_P(HangUp, EndsTheDoorWithinASecondAsCarrierLost) {
   // not read.
   folder.WriteLines("TUNX1.TXT", NumberedLines("TUNX1", 83, 4000));
   Start(c.line);
+  door->AwaitCallerText("(Q)UIT");
+  door->Send("c\r");
   door->AwaitCallerText(" SELECT A NUMBER ->");
   if (c.moment == Moment::kInTheMiddleOfAPage) {
     door->Send("1;c;c;c\r");

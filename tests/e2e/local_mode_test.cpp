@@ -42,8 +42,13 @@ TEST_F(LocalWorkstation, TheWholeVisitHappensAtTheConsoleWithoutALine) {
     });
   };
 
-  door->AwaitConsoleText("LOCAL WORKSTATION MODE");
-  ASSERT_TRUE(at(10, 21, "The Tunexa Reader")) << door->Report();
+  // The sysop must get to see the notice before the title screen replaces it.
+  bool noticeShown = false;
+  ASSERT_TRUE(door->AwaitConsole([&](const TerminalScreen& shown) {
+    noticeShown = noticeShown || shown.Shows("LOCAL WORKSTATION MODE");
+    return shown.Text(10, 21, 17) == "The Tunexa Reader";
+  })) << door->Report();
+  EXPECT_TRUE(noticeShown);
   ASSERT_TRUE(at(24, 28, "PRESS (C)ONTINUE OR (Q)UIT")) << door->Report();
   EXPECT_FALSE(HasOpen(door->Pid(), door->CallerSlavePath()));
 

@@ -50,10 +50,10 @@ std::string TerminalScreen::Row(int row) const {
 }
 
 bool TerminalScreen::Shows(std::string_view text) const {
-  for (int row = 1; row <= rows_; ++row) {
-    if (Row(row).find(text) != std::string::npos) return true;
-  }
-  return false;
+  // Full rows joined, so that a text the terminal wrapped onto the next row is found too.
+  std::string screen;
+  for (int row = 1; row <= rows_; ++row) screen += Text(row, 1, cols_);
+  return screen.find(text) != std::string::npos;
 }
 
 std::string TerminalScreen::Dump() const {

@@ -24,6 +24,7 @@ class TerminalScreen {
   std::string Text(int row, int col, int length) const;
   // A whole row, trailing blanks cut.
   std::string Row(int row) const;
+  // Whether `text` stands anywhere on the screen, also wrapped from one row to the next.
   bool Shows(std::string_view text) const;
   // Every row, numbered, for failure messages.
   std::string Dump() const;
