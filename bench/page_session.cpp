@@ -11,12 +11,20 @@ using e2e::Clock;
 const std::string kPageEnd = "(Q)UIT\x1b[0m";
 const std::string kMenuEnd = " SELECT A NUMBER ->\x1b[0m";
 
+// Lets the program finish what it does after its last reply (drawing the sysop's console,
+// say), so that a timing starts with the program waiting for the caller, as it does when
+// a person types.
+void Settle(e2e::DoorRun& run) {
+  run.PumpUntil([] { return false; }, e2e::Millis(20));
+}
+
 double MillisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // Types one key and times its echo.
 double TimeEcho(e2e::DoorRun& run, char key) {
+  Settle(run);
   const std::size_t before = run.Received().size();
   const Clock::time_point sent = Clock::now();
   run.Send(std::string(1, key));
@@ -26,6 +34,7 @@ double TimeEcho(e2e::DoorRun& run, char key) {
 
 // Presses Enter and times the reply up to `end`; keeps the reply.
 double TimeReply(e2e::DoorRun& run, const std::string& end, SessionTimes& times) {
+  Settle(run);
   const std::size_t before = run.Received().size();
   const Clock::time_point sent = Clock::now();
   run.Send("\r");
@@ -44,6 +53,7 @@ SessionTimes RunSession(e2e::DoorRun& run, int pages, const std::function<void()
   times.replies.push_back(run.Received().substr(0, titleEnd));
   TimeEcho(run, 'c');
   TimeReply(run, kMenuEnd, times);
+  Settle(run);
   atMenu();
   TimeEcho(run, '1');
   TimeReply(run, kPageEnd, times);
