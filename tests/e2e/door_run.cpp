@@ -150,6 +150,7 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
     dup2(childIn, 0);
     dup2(childOut, 1);
     dup2(childErr, 2);
+    closefrom(3);  // the door gets no descriptor of the test's own
     if (chdir(folder.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
