@@ -1,0 +1,89 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "line_test_support.h"
+#include "platform/error_report.h"
+#include "platform/real_serial_line.h"
+#include "platform/real_uart.h"
+
+namespace tunx::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr std::uint16_t kModemStatus = 0x3FE;
+
+// The caller on the door's standard input and output, here two pipes.
+class StdioLineTest : public ::testing::Test {
+ protected:
+  std::string ReadCallerSide(std::size_t count) {
+    std::string bytes(count, '\0');
+    const ssize_t got = read(fromDoor.readEnd, bytes.data(), count);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return bytes;
+  }
+  static bool StillOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+  ErrorRecord errors;
+  Pipe toDoor;
+  Pipe fromDoor;
+  Redirect input{STDIN_FILENO, toDoor.readEnd};
+  Redirect output{STDOUT_FILENO, fromDoor.writeEnd};
+  RealSerialLine line;
+  RealUart uart{line};
+};
+
+TEST_F(StdioLineTest, CarriesTheCallerAndSeesTheEndOfInputAsAHangUp) {
+  const EnvironmentVariable com2("TUNX_COM2", "stdio");
+  uart.Attach("COM2");
+  const bool upBeforeOpen = (uart.In(kModemStatus) & 0x80) != 0;
+  line.Open("COM2: 2400,N,8,1,CS,DS,CD");
+  const bool onStdio = line.OnStdio();
+  line.Write("HELLO\r\n");
+  line.Flush();
+  const std::string arrived = ReadCallerSide(7);
+  ASSERT_EQ(write(toDoor.writeEnd, "Q", 1), 1);
+  const bool waiting = line.CharWaiting();
+  const char key = line.ReadChar();
+  const bool upWhileConnected = (uart.In(kModemStatus) & 0x80) != 0;
+  toDoor.CloseWriteEnd();
+  const bool waitingAfterEnd = line.CharWaiting();
+  const bool upAfterEnd = (uart.In(kModemStatus) & 0x80) != 0;
+  line.Close();
+  const bool fdsKept = StillOpen(STDIN_FILENO) && StillOpen(STDOUT_FILENO);
+  output.Restore();
+  input.Restore();
+
+  EXPECT_TRUE(upBeforeOpen);
+  EXPECT_TRUE(onStdio);
+  EXPECT_EQ(arrived, "HELLO\r\n");
+  EXPECT_TRUE(waiting);
+  EXPECT_EQ(key, 'Q');
+  EXPECT_TRUE(upWhileConnected);
+  EXPECT_FALSE(waitingAfterEnd);
+  EXPECT_FALSE(upAfterEnd) << "the end of input is a lost carrier";
+  EXPECT_TRUE(fdsKept) << "standard input and output are never closed";
+  EXPECT_THAT(errors.Codes(), IsEmpty());
+}
+
+TEST_F(StdioLineTest, ACallerGoneFromTheOutputPipeDropsTheBytesWithoutKillingTheDoor) {
+  line.Open("STDIO: 2400,N,8,1");
+  fromDoor.CloseReadEnd();
+  line.Write("NOBODY READS THIS");
+  line.Flush();
+  const bool hungUp = line.HungUp();
+  const bool up = (uart.In(kModemStatus) & 0x80) != 0;
+  line.Close();
+  output.Restore();
+  input.Restore();
+
+  EXPECT_TRUE(hungUp);
+  EXPECT_FALSE(up);
+  EXPECT_THAT(errors.Codes(), ElementsAre(ErrorCode::kDeviceIoError));
+}
+
+}  // namespace
+}  // namespace tunx::testing
