@@ -3,8 +3,10 @@
 
 #include "platform/error_report.h"
 #include "platform/real_platform.h"
+#include "platform/stop_signals.h"
 #include "startup/door.h"
 #include "startup/start_door.h"
+#include "terminal/carrier.h"
 #include "terminal/program_end.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +14,7 @@ int main(int argc, char** argv) {
   tunx::RealPlatform platform(argc, argv);
   tunx::DoorState state{};
   tunx::InstallDoor(state, platform.Get());
+  tunx::InstallStopSignals(tunx::StopOnSignal);
   ExitStatus status = ExitStatus::kError;
   try {
     tunx::StartDoor();

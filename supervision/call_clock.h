@@ -7,5 +7,8 @@ float SecondsOfDay();
 void StartCallClock();
 void CheckTimeLimit();
 void CheckTimeWarning();
+// Arms the remaining-time warning, raising warnMinutes to 5 when it is lower: from the link
+// set-up on, and again whenever the end of the call is moved.
+void ArmTimeWarning();
 
 }  // namespace tunx

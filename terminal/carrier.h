@@ -9,5 +9,8 @@ void CheckCarrier();
 [[noreturn]] void ExitWithDtr();
 // Ends the program at once; the line is closed without raising DTR again.
 [[noreturn]] void EndProgram(ExitStatus status);
+// The door's handler for SIGTERM, SIGINT and SIGHUP: a hang-up ends the call as a lost
+// carrier, the others as stopped.
+[[noreturn]] void StopOnSignal(int signalNumber);
 
 }  // namespace tunx
