@@ -22,6 +22,16 @@ class RealSerialLineTest : public ::testing::Test {
     tcgetattr(pty.slave, &mode);
     return mode;
   }
+  // What a line may hold from its last user: every setting the door must change.
+  void SpoilFarSideMode() const {
+    termios mode = FarSideMode();
+    mode.c_cflag |= HUPCL | CRTSCTS;
+    mode.c_cflag &= ~CLOCAL;
+    mode.c_iflag |= IXON | IXOFF;
+    mode.c_lflag |= ICANON | ECHO | ISIG;
+    mode.c_oflag |= OPOST;
+    tcsetattr(pty.slave, TCSANOW, &mode);
+  }
 
   PtyPair pty;
   ErrorRecord errors;
@@ -45,6 +55,7 @@ TEST_F(RealSerialLineTest, SetsTheLineAsTheFarSideReadsIt) {
   };
   for (const SettingsCase& c : cases) {
     SCOPED_TRACE(c.openText);
+    SpoilFarSideMode();
     line.Open(c.openText);
     ASSERT_TRUE(line.IsOpen());
     const termios mode = FarSideMode();

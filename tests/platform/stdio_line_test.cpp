@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -83,6 +84,29 @@ TEST_F(StdioLineTest, ACallerGoneFromTheOutputPipeDropsTheBytesWithoutKillingThe
   EXPECT_TRUE(hungUp);
   EXPECT_FALSE(up);
   EXPECT_THAT(errors.Codes(), ElementsAre(ErrorCode::kDeviceIoError));
+}
+
+TEST(StdioTerminalLine, IsRawWhileOpenAndGivenBackOnClose) {
+  const PtyPair pty;
+  const ErrorRecord errors;
+  Redirect input{STDIN_FILENO, pty.slave};
+  RealSerialLine line;
+  const auto cooked = [&] {
+    termios mode{};
+    tcgetattr(pty.slave, &mode);
+    return (mode.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG);
+  };
+  const bool cookedBefore = cooked();
+  line.Open("STDIO: 2400,N,8,1");
+  const bool cookedWhileOpen = cooked();
+  line.Close();
+  const bool cookedAfter = cooked();
+  input.Restore();
+
+  EXPECT_TRUE(cookedBefore);
+  EXPECT_FALSE(cookedWhileOpen);
+  EXPECT_TRUE(cookedAfter);
+  EXPECT_THAT(errors.Codes(), IsEmpty());
 }
 
 }  // namespace
