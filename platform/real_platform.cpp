@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/console.h"
+#include "platform/counted_keyboard.h"
 #include "platform/files.h"
 #include "platform/local_screen.h"
 #include "platform/real_clock.h"
@@ -69,17 +70,18 @@ class ConsoleStartingWaiter : public Waiter {
 
 struct RealPlatform::Parts {
   Parts(int argc, char** argv)
-      : platform{screen, console, line, uart, clock, files, waiter, JoinArguments(argc, argv)} {}
+      : platform{screen, keyboard, line, uart, clock, files, waiter, JoinArguments(argc, argv)} {}
 
   bool CallerOnStdio() const { return line.OnStdio() || uart.AttachedToStdio(); }
 
   LocalScreen screen;
   Console console{screen};
+  CountedKeyboard keyboard{console};
   RealSerialLine line;
   RealUart uart{line};
   RealClock clock;
   Files files{"."};
-  RealWaiter sleeper{console, line, clock};
+  RealWaiter sleeper{console, keyboard, line, clock};
   ConsoleStartingWaiter waiter{console, line, uart, sleeper};
   Platform platform;
   bool shutDown = false;

@@ -24,9 +24,11 @@ void RealWaiter::Wait(std::optional<std::int64_t> wakeAt) {
   line_.Flush();
   console_.Flush();
   ActOnStopSignal();
-  if (console_.HasPendingInput()) return;
-  if (CallerNews() && line_.HasBufferedInput()) {
-    callerSeenAt_ = line_.CharsTaken();
+  const bool keysWaiting = KeyNews() && console_.HasPendingInput();
+  const bool callerWaiting = CallerNews() && line_.HasBufferedInput();
+  if (keysWaiting || callerWaiting) {
+    if (keysWaiting) keysSeenAt_ = keyboard_.Taken();
+    if (callerWaiting) callerSeenAt_ = line_.CharsTaken();
     return;
   }
   const int timeoutMs = TimeoutFor(wakeAt);
@@ -52,6 +54,7 @@ void RealWaiter::SleepUntilSomething(int timeoutMs) {
   if (poll(fds, count, timeoutMs) <= 0) return;
   if (keys != nullptr && keys->revents != 0) {
     console_.Pump();
+    if (console_.HasPendingInput()) keysSeenAt_ = keyboard_.Taken();
     if ((keys->revents & kBroken) != 0) consoleGone_ = true;
   }
   if (caller != nullptr && caller->revents != 0) {

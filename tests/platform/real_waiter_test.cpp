@@ -55,8 +55,9 @@ class RealWaiterTest : public ::testing::Test {
   RealUart uart{line};
   LocalScreen screen;
   Console console{screen};
+  CountedKeyboard keyboard{console};
   RealClock clock;
-  RealWaiter waiter{console, line, clock};
+  RealWaiter waiter{console, keyboard, line, clock};
 };
 
 double ThreadCpuSeconds() {
@@ -116,6 +117,48 @@ TEST_F(RealWaiterTest, AStopSignalWakesItAndReachesTheHandler) {
   }
   EXPECT_EQ(stoppedBy, SIGTERM);
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) std::signal(signalNumber, SIG_DFL);
+}
+
+// The sysop's console on a pseudo-terminal as standard input and output.
+TEST(RealWaiterWithConsole, KeysLeftWaitingWakeItAgainOnlyOnceOneIsTaken) {
+  const EnvironmentVariable term("TERM", "xterm");
+  const PtyPair sysop;
+  Redirect input{STDIN_FILENO, sysop.slave};
+  Redirect output{STDOUT_FILENO, sysop.slave};
+  LocalScreen screen;
+  Console console{screen};
+  CountedKeyboard keyboard{console};
+  RealSerialLine line;
+  RealClock clock;
+  RealWaiter waiter{console, keyboard, line, clock};
+  const auto endsEarly = [&](int seconds) {
+    const std::int64_t deadline = clock.SecondsOfDay() + seconds;
+    waiter.Wait(deadline);
+    return clock.SecondsOfDay() < deadline;
+  };
+  const bool started = console.Start();
+  sysop.SendFromFarSide("\x1b[20~");  // F9
+  const bool wokenByHotKey = endsEarly(3);
+  const bool sleptPastTheWaitingHotKey = !endsEarly(1);
+  const unsigned hotKeys = keyboard.TakeHotKeys();
+  sysop.SendFromFarSide("ab");
+  const bool wokenByKeys = endsEarly(3);
+  const auto first = keyboard.PollKey();
+  const bool endedForTheSecondKey = endsEarly(3);
+  const auto second = keyboard.PollKey();
+  console.Stop();
+  output.Restore();
+  input.Restore();
+  sysop.ReadAtFarSide(1 << 20, 0);
+
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(wokenByHotKey);
+  EXPECT_TRUE(sleptPastTheWaitingHotKey) << "a typed line leaves the hot keys waiting";
+  EXPECT_EQ(hotKeys, kHotKeyF9);
+  EXPECT_TRUE(wokenByKeys);
+  EXPECT_EQ(first, "a");
+  EXPECT_TRUE(endedForTheSecondKey);
+  EXPECT_EQ(second, "b");
 }
 
 }  // namespace
