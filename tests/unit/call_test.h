@@ -1,13 +1,26 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "fakes/door_test.h"
 #include "startup/start_door.h"
+#include "terminal/program_end.h"
 
 namespace tunx::testing {
 
 inline const std::string kEsc = "\x1b";
+
+// The status the door ends with while running the action; nothing when it goes on.
+template <typename Action>
+std::optional<ExitStatus> EndStatus(Action action) {
+  try {
+    action();
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
+  return std::nullopt;
+}
 
 // A remote call as link set-up leaves it: the line open on the second port with the
 // carrier present, the terminal constants set, an hour left, colour off and snoop off.

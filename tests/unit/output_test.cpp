@@ -120,12 +120,7 @@ TEST_F(OutputTest, LocalModeWritesTheScreenOnlyAndSkipsTheCarrierCheck) {
 TEST_F(OutputTest, EveryOutputToTheCallerIsFollowedByTheCarrierCheck) {
   SetCarrier(false);
   state.ioText = "LAST WORDS";
-  try {
-    SendLine();
-    FAIL() << "the door went on without a carrier";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, ExitStatus::kCarrierLost);
-  }
+  EXPECT_EQ(EndStatus(SendLine), ExitStatus::kCarrierLost);
   EXPECT_EQ(Sent(), "LAST WORDS\r\n");
 }
 
@@ -153,12 +148,7 @@ TEST_F(OutputTest, TimeUpSendsTheDueTextThenTheMessageOnceAndEnds) {
   state.warnArmed = 1;
   state.warnMinutes = 5;
   state.ioText = "A LINE OF THE FILE";
-  try {
-    SendLine();
-    FAIL() << "the call went on past its time";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, ExitStatus::kTimeLimit);
-  }
+  EXPECT_EQ(EndStatus(SendLine), ExitStatus::kTimeLimit);
   EXPECT_EQ(Sent(), "A LINE OF THE FILE\r\nTIME LIMIT EXCEEDED!\r\n");
   EXPECT_FALSE(host->line.IsOpen());
 }
