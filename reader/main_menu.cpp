@@ -74,6 +74,4 @@ void RunMainMenu() {
   }
 }
 
-void ContinueAtMainMenu() { throw BackToMainMenu{}; }
-
 }  // namespace tunx

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "errors/error_trap.h"
-#include "unit/call_fixture.h"
+#include "unit/whole_call_test.h"
 #include "unit/wire.h"
 
 namespace tunx::testing {
@@ -12,7 +12,7 @@ enum class Outcome { kPassedOver, kMainMenu, kEnded };
 
 const Colors kPlain{7, 0};
 
-class ErrorTrapTest : public CallTest {
+class ErrorTrapTest : public WholeCallTest {
  protected:
   Outcome Trap(int code) {
     try {

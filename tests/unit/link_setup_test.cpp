@@ -1,13 +1,13 @@
 #include <string>
 
 #include "startup/link_setup.h"
-#include "unit/call_fixture.h"
+#include "unit/whole_call_test.h"
 
 namespace tunx::testing {
 namespace {
 
 // A drop file's reader has filled in a remote caller who asked for colour.
-class LinkSetupTest : public CallTest {
+class LinkSetupTest : public WholeCallTest {
  protected:
   LinkSetupTest() {
     state.callerName = "JOHN DOE   ";
@@ -19,9 +19,9 @@ class LinkSetupTest : public CallTest {
   }
 
   // Through the title and the menu back to the BBS, whether or not colour is asked.
-  ExitStatus RunCall() {
+  std::optional<ExitStatus> RunCall() {
     host->keyboard.Type("\rq\r20\r");
-    return RunToEnd(SetUpLink);
+    return EndStatus(SetUpLink);
   }
 };
 
@@ -59,7 +59,9 @@ TEST_P(LinkSpeedTest, TheSpeedDecidesPortAndLocalMode) {
   const bool local = GetParam().openText.empty();
   EXPECT_EQ(state.localMode, local);
   EXPECT_EQ(host->line.opens, local ? 0 : 1);
-  if (!local) EXPECT_EQ(host->line.openText, GetParam().openText);
+  if (!local) {
+    EXPECT_EQ(host->line.openText, GetParam().openText);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, LinkSpeedTest,
@@ -92,7 +94,7 @@ TEST_F(LinkSetupTest, Com0IsTheLocalWorkstation) {
     shown = ScreenShows("LOCAL WORKSTATION MODE");
     host->keyboard.Type("\rq\r20\r");
   };
-  EXPECT_EQ(RunToEnd(SetUpLink), ExitStatus::kReturnedToBbs);
+  EXPECT_EQ(EndStatus(SetUpLink), ExitStatus::kReturnedToBbs);
   EXPECT_TRUE(shown);
   EXPECT_TRUE(state.localMode);
   EXPECT_EQ(host->line.opens, 0);

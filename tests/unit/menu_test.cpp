@@ -3,7 +3,7 @@
 
 #include "reader/menu.h"
 #include "reader/return_to_bbs.h"
-#include "unit/call_fixture.h"
+#include "unit/whole_call_test.h"
 #include "unit/wire.h"
 
 namespace tunx::testing {
@@ -53,7 +53,7 @@ void AddReturn(Wire& wire) {
   wire.Answer(kWhiteOnBlue, "20").Clear(kWhiteOnBlue).Line(kWhiteOnBlue, "Returning to Night Owl BBS");
 }
 
-class MenuTest : public CallTest, public ::testing::WithParamInterface<bool> {
+class MenuTest : public WholeCallTest, public ::testing::WithParamInterface<bool> {
  protected:
   bool Colour() const { return GetParam(); }
 };
@@ -61,7 +61,7 @@ class MenuTest : public CallTest, public ::testing::WithParamInterface<bool> {
 TEST_P(MenuTest, TheTitleScreenByteForByte) {
   ConnectCaller(Colour());
   host->keyboard.Type("q\r20\r");
-  EXPECT_EQ(RunToEnd(ShowTitleScreen), ExitStatus::kReturnedToBbs);
+  EXPECT_EQ(EndStatus(ShowTitleScreen), ExitStatus::kReturnedToBbs);
   Wire wire(Colour());
   AddTitle(wire);
   wire.Answer(kWhiteOnBlue, "q");
@@ -74,7 +74,7 @@ TEST_P(MenuTest, TheMenuByteForByte) {
   ConnectCaller(Colour());
   host->clock.Set(13, 5, 9);
   host->keyboard.Type("20\r");
-  EXPECT_EQ(RunToEnd(RunMainMenu), ExitStatus::kReturnedToBbs);
+  EXPECT_EQ(EndStatus(RunMainMenu), ExitStatus::kReturnedToBbs);
   Wire wire(Colour());
   AddMenu(wire, "07-04-1991", "13:05:09");
   AddReturn(wire);
@@ -83,12 +83,12 @@ TEST_P(MenuTest, TheMenuByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(ColourOnAndOff, MenuTest, ::testing::Bool());
 
-class MenuAnswerTest : public CallTest, public ::testing::WithParamInterface<std::string> {};
+class MenuAnswerTest : public WholeCallTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(MenuAnswerTest, AnAnswerOfNoEntryAsksAgainWithThePromptOnly) {
   ConnectCaller(false);
   host->keyboard.Type(GetParam() + "\r20\r");
-  EXPECT_EQ(RunToEnd(RunMainMenu), ExitStatus::kReturnedToBbs);
+  EXPECT_EQ(EndStatus(RunMainMenu), ExitStatus::kReturnedToBbs);
   Wire wire(false);
   AddMenu(wire, "07-04-1991", "12:00:00");
   wire.Answer(kWhiteOnBlue, GetParam()).PromptItem(kWhiteOnBlue, 13, 42, kMenuPrompt);
@@ -98,13 +98,13 @@ TEST_P(MenuAnswerTest, AnAnswerOfNoEntryAsksAgainWithThePromptOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, MenuAnswerTest, ::testing::Values("19", "01", " 1", "1 ", "L", "", "20 "));
 
-class IndexAnswerTest : public CallTest, public ::testing::WithParamInterface<std::string> {};
+class IndexAnswerTest : public WholeCallTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(IndexAnswerTest, BothCasesOfAShowTheIndex) {
   ConnectCaller(false);
   host->WriteFile("TUNXL.TXT", "The index of reviews\r\n");
   host->keyboard.Type(GetParam() + "\rc\r20\r");
-  EXPECT_EQ(RunToEnd(RunMainMenu), ExitStatus::kReturnedToBbs);
+  EXPECT_EQ(EndStatus(RunMainMenu), ExitStatus::kReturnedToBbs);
   EXPECT_NE(host->line.sent.find("The index of reviews\r\n"), std::string::npos);
   // Back from the file, the whole menu is drawn again.
   EXPECT_EQ(Count(host->line.sent, kCredit), 2);
@@ -112,7 +112,7 @@ TEST_P(IndexAnswerTest, BothCasesOfAShowTheIndex) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, IndexAnswerTest, ::testing::Values("A", "a"));
 
-TEST_F(CallTest, BackFromAFileTheMenuShowsTheTimeAnew) {
+TEST_F(WholeCallTest, BackFromAFileTheMenuShowsTheTimeAnew) {
   ConnectCaller(false);
   host->keyboard.Type("1\r");
   // The missing file is shown empty; its page prompt is the first wait.
@@ -123,12 +123,12 @@ TEST_F(CallTest, BackFromAFileTheMenuShowsTheTimeAnew) {
     host->clock.Set(13, 5, 9);
     host->keyboard.Type("c\r20\r");
   };
-  EXPECT_EQ(RunToEnd(RunMainMenu), ExitStatus::kReturnedToBbs);
+  EXPECT_EQ(EndStatus(RunMainMenu), ExitStatus::kReturnedToBbs);
   EXPECT_EQ(Count(host->line.sent, "       12:00:00      "), 1);
   EXPECT_EQ(Count(host->line.sent, "       13:05:09      "), 1);
 }
 
-TEST_F(CallTest, OnlyCOrQAnswersThePagePrompt) {
+TEST_F(WholeCallTest, OnlyCOrQAnswersThePagePrompt) {
   ConnectCaller(false);
   host->keyboard.Type("cc\ryes\rC \rx\rC\r");
   EXPECT_EQ(PagePrompt(), PageAnswer::kContinue);
@@ -149,7 +149,7 @@ struct ColourQuestionCase {
   float graphicsModeAfter;
 };
 
-class ColourQuestionTest : public CallTest, public ::testing::WithParamInterface<ColourQuestionCase> {};
+class ColourQuestionTest : public WholeCallTest, public ::testing::WithParamInterface<ColourQuestionCase> {};
 
 TEST_P(ColourQuestionTest, AskedOnlyOfAnEightBitCallerWithoutColour) {
   ConnectCaller(false);
@@ -170,13 +170,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourQuestionCase{1, -1, "", true, 1}, ColourQuestionCase{1, -1, "yes", true, 1},
                       ColourQuestionCase{0, -1, "n", true, 0}));
 
-class ReturnToBbsTest : public CallTest {};
+class ReturnToBbsTest : public WholeCallTest {};
 
 TEST_F(ReturnToBbsTest, SaysWhereTheCallerGoesAndClosesEverything) {
   ConnectCaller(false);
   host->WriteFile("TUNX1.TXT", "open\r\n");
   const int file = host->files.OpenInput("TUNX1.TXT");
-  EXPECT_EQ(RunToEnd(ReturnToBbs), ExitStatus::kReturnedToBbs);
+  EXPECT_EQ(EndStatus(ReturnToBbs), ExitStatus::kReturnedToBbs);
   EXPECT_EQ(host->line.sent, "Returning to Night Owl BBS\r\n");
   EXPECT_FALSE(host->line.IsOpen());
   EXPECT_FALSE(host->files.IsOpen(file));
@@ -186,7 +186,7 @@ TEST_F(ReturnToBbsTest, SaysWhereTheCallerGoesAndClosesEverything) {
 TEST_F(ReturnToBbsTest, InLocalModeOnlyTheLocalScreenSeesIt) {
   state.localMode = true;
   state.bbsName = "";
-  EXPECT_EQ(RunToEnd(ReturnToBbs), ExitStatus::kReturnedToBbs);
+  EXPECT_EQ(EndStatus(ReturnToBbs), ExitStatus::kReturnedToBbs);
   EXPECT_TRUE(ScreenShows("Returning to"));
   EXPECT_EQ(host->line.sent, "");
 }

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "startup/drop_file_dispatch.h"
-#include "unit/call_fixture.h"
+#include "unit/whole_call_test.h"
 
 namespace tunx::testing {
 namespace {
@@ -16,13 +16,13 @@ std::string SysFile(const std::map<int, std::string>& lines, int count = 31) {
   return file;
 }
 
-class SysDropFileTest : public CallTest {
+class SysDropFileTest : public WholeCallTest {
  protected:
   // Through the title and the menu back to the BBS, whether or not colour is asked.
-  ExitStatus Call(const std::string& file) {
+  std::optional<ExitStatus> Call(const std::string& file) {
     host->WriteFile("PCBOARD.SYS", file);
     host->keyboard.Type("\rq\r20\r");
-    return RunToEnd(DispatchDropFile);
+    return EndStatus(DispatchDropFile);
   }
 };
 
@@ -31,12 +31,12 @@ struct DispatchCase {
   bool sysReader;
 };
 
-class DispatchTest : public CallTest, public ::testing::WithParamInterface<DispatchCase> {};
+class DispatchTest : public WholeCallTest, public ::testing::WithParamInterface<DispatchCase> {};
 
 TEST_P(DispatchTest, ChoosesTheReaderByTheExactSuffix) {
   state.dropFilePath = GetParam().path;
   state.startupStage = StartupStage::kConfiguration;
-  RunToEnd(DispatchDropFile);
+  EndStatus(DispatchDropFile);
   // No file exists, so the .SYS reader reports its own failure.
   EXPECT_EQ(ScreenShows("ERROR WITH PCBoard.SYS FILE: " + GetParam().path), GetParam().sysReader);
   EXPECT_EQ(ScreenShows("not supported yet"), !GetParam().sysReader);
@@ -69,7 +69,7 @@ TEST_F(SysDropFileTest, AShortFileIsReportedOnTheLocalScreenOnly) {
 }
 
 TEST_F(SysDropFileTest, AMissingFileIsReportedTheSameWay) {
-  RunToEnd(DispatchDropFile);
+  EndStatus(DispatchDropFile);
   EXPECT_TRUE(ScreenShows("ERROR WITH PCBoard.SYS FILE: PCBOARD.SYS"));
   EXPECT_EQ(host->line.sent, "");
 }

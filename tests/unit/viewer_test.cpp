@@ -4,7 +4,7 @@
 
 #include "reader/menu.h"
 #include "reader/viewer.h"
-#include "unit/call_fixture.h"
+#include "unit/whole_call_test.h"
 #include "unit/wire.h"
 
 namespace tunx::testing {
@@ -35,7 +35,7 @@ std::string Pages(const std::vector<int>& sizes, int longLine = 0) {
   return wire.Bytes();
 }
 
-class ViewerTest : public CallTest {
+class ViewerTest : public WholeCallTest {
  protected:
   ViewerTest() { ConnectCaller(false); }
 
@@ -44,9 +44,9 @@ class ViewerTest : public CallTest {
     ViewTextFile();
   }
   // A whole visit from the menu: the file choices and page answers, then 20.
-  ExitStatus Visit(const std::string& answers) {
+  std::optional<ExitStatus> Visit(const std::string& answers) {
     host->keyboard.Type(answers + "20\r");
-    return RunToEnd(RunMainMenu);
+    return EndStatus(RunMainMenu);
   }
 };
 

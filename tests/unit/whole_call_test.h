@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,17 +13,18 @@
 #include "startup/start_door.h"
 #include "supervision/call_clock.h"
 #include "terminal/program_end.h"
+#include "unit/call_test.h"
 
 namespace tunx::testing {
 
 // A call as DOOR.DEF leaves it: the error trap installed, port COM1 with its carrier up,
 // five minutes of patience and an hour allowed. Nothing is open yet.
-class CallTest : public DoorTest {
+class WholeCallTest : public DoorTest {
  protected:
   static constexpr std::uint16_t kControlPort = 1020;
   static constexpr std::uint16_t kStatusPort = 1022;
 
-  CallTest() {
+  WholeCallTest() {
     SetErrorHandler(ErrorTrap);
     // Handles left by an earlier test belong to another folder.
     CloseViewedFile();
@@ -56,17 +56,6 @@ class CallTest : public DoorTest {
     state.graphicsMode = colour ? 2 : 1;
     host->line.Open("COM1:2400,N,8,1,CS,DS,CD");
     StartCallClock();
-  }
-
-  // Runs a part of the door that ends the program; the status it ended with.
-  static ExitStatus RunToEnd(const std::function<void()>& run) {
-    try {
-      run();
-    } catch (const ProgramEnd& end) {
-      return end.status;
-    }
-    ADD_FAILURE() << "the program did not end";
-    return ExitStatus::kStopped;
   }
 
   bool ScreenShows(std::string_view text) const {
