@@ -71,12 +71,12 @@ TEST_P(MenuTest, TheTitleScreenByteForByte) {
 }
 
 TEST_P(MenuTest, TheMenuByteForByte) {
+  host->clock.Set(12, 34, 56);
   ConnectCaller(Colour());
-  host->clock.Set(13, 5, 9);
   host->keyboard.Type("20\r");
   EXPECT_EQ(EndStatus(RunMainMenu), ExitStatus::kReturnedToBbs);
   Wire wire(Colour());
-  AddMenu(wire, "07-04-1991", "13:05:09");
+  AddMenu(wire, "07-04-1991", "12:34:56");
   AddReturn(wire);
   EXPECT_EQ(host->line.sent, wire.Bytes());
 }
@@ -120,12 +120,12 @@ TEST_F(WholeCallTest, BackFromAFileTheMenuShowsTheTimeAnew) {
   host->waiter.onWait = [&] {
     if (answered) return;
     answered = true;
-    host->clock.Set(13, 5, 9);
+    host->clock.Set(12, 3, 4);
     host->keyboard.Type("c\r20\r");
   };
   EXPECT_EQ(EndStatus(RunMainMenu), ExitStatus::kReturnedToBbs);
   EXPECT_EQ(Count(host->line.sent, "       12:00:00      "), 1);
-  EXPECT_EQ(Count(host->line.sent, "       13:05:09      "), 1);
+  EXPECT_EQ(Count(host->line.sent, "       12:03:04      "), 1);
 }
 
 TEST_F(WholeCallTest, OnlyCOrQAnswersThePagePrompt) {
@@ -186,6 +186,7 @@ TEST_F(ReturnToBbsTest, SaysWhereTheCallerGoesAndClosesEverything) {
 TEST_F(ReturnToBbsTest, InLocalModeOnlyTheLocalScreenSeesIt) {
   state.localMode = true;
   state.bbsName = "";
+  StartCallClock();
   EXPECT_EQ(EndStatus(ReturnToBbs), ExitStatus::kReturnedToBbs);
   EXPECT_TRUE(ScreenShows("Returning to"));
   EXPECT_EQ(host->line.sent, "");

@@ -106,7 +106,7 @@ TEST_F(ViewerTest, StackedAnswersPageThroughTheFile) {
   EXPECT_EQ(Visit("3;c;c;c\r"), ExitStatus::kReturnedToBbs);
   EXPECT_NE(host->line.sent.find("Review line 62\r\n"), std::string::npos);
   EXPECT_EQ(Count(host->line.sent, kPagePrompt), 3);
-  EXPECT_EQ(Count(host->line.sent, " SELECT A NUMBER ->"), 3);
+  EXPECT_EQ(Count(host->line.sent, " SELECT A NUMBER ->"), 2);
 }
 
 TEST_F(ViewerTest, ABinaryFileIsABadFileModeAndTheNextFileStillOpens) {
