@@ -48,6 +48,8 @@ struct ListedCase {
   Outcome outcome;
 };
 
+void PrintTo(const ListedCase& c, std::ostream* out) { *out << "code " << c.code << " answered '" << c.answer << "'"; }
+
 class ListedErrorTest : public ErrorTrapTest, public ::testing::WithParamInterface<ListedCase> {};
 
 TEST_P(ListedErrorTest, TheCallerReadsTheMessageAndTheRowDecides) {
@@ -178,12 +180,7 @@ TEST_F(ErrorLogTest, ARefusedLogEndsTheCallWithoutASecondReport) {
 
 TEST_F(ErrorTrapTest, AFailureInsideTheTrapEndsAtOnceAndTheTrapWorksAgainAfter) {
   ConnectCaller(false);
-  bool failed = false;
-  host->waiter.onWait = [&] {
-    if (failed) return;
-    failed = true;
-    ReportError(ErrorCode::kPathNotFound);
-  };
+  AtFirstWait([] { ReportError(ErrorCode::kPathNotFound); });
   EXPECT_EQ(Trap(ErrorCode::kDiskNotReady), Outcome::kEnded);
   EXPECT_EQ(ended, ExitStatus::kError);
   EXPECT_EQ(Count(host->line.sent, "DISK NOT READY"), 1);

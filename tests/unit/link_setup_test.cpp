@@ -89,11 +89,10 @@ TEST_F(LinkSetupTest, Com0IsTheLocalWorkstation) {
   // The colour question is the first wait, before anything clears the screen.
   state.graphicsMode = 1;
   bool shown = false;
-  host->waiter.onWait = [&] {
-    if (shown) return;
+  AtFirstWait([&] {
     shown = ScreenShows("LOCAL WORKSTATION MODE");
     host->keyboard.Type("\rq\r20\r");
-  };
+  });
   EXPECT_EQ(EndStatus(SetUpLink), ExitStatus::kReturnedToBbs);
   EXPECT_TRUE(shown);
   EXPECT_TRUE(state.localMode);
@@ -148,6 +147,17 @@ TEST_F(LinkSetupTest, ANameWithoutABlankIsTheMessageFileReport) {
   RunCall();
   EXPECT_TRUE(ScreenShows("ERRROR WITH RBBS's MESSAGE FILE PCBOARD.SYS"));
   EXPECT_EQ(host->line.opens, 0);
+}
+
+// The menu is not on the way yet when the title screen fails.
+TEST_F(LinkSetupTest, AFailureOnTheTitleScreenContinuesAtTheMenu) {
+  AtFirstWait([this] {
+    host->keyboard.Type("c\r20\r");
+    ReportError(ErrorCode::kDiskNotReady);
+  });
+  EXPECT_EQ(EndStatus(SetUpLink), ExitStatus::kReturnedToBbs);
+  EXPECT_NE(host->line.sent.find("DISK NOT READY"), std::string::npos);
+  EXPECT_NE(host->line.sent.find("The VANTROSE Reader"), std::string::npos);
 }
 
 }  // namespace

@@ -116,13 +116,10 @@ TEST_F(WholeCallTest, BackFromAFileTheMenuShowsTheTimeAnew) {
   ConnectCaller(false);
   host->keyboard.Type("1\r");
   // The missing file is shown empty; its page prompt is the first wait.
-  bool answered = false;
-  host->waiter.onWait = [&] {
-    if (answered) return;
-    answered = true;
+  AtFirstWait([this] {
     host->clock.Set(12, 3, 4);
     host->keyboard.Type("c\r20\r");
-  };
+  });
   EXPECT_EQ(EndStatus(RunMainMenu), ExitStatus::kReturnedToBbs);
   EXPECT_EQ(Count(host->line.sent, "       12:00:00      "), 1);
   EXPECT_EQ(Count(host->line.sent, "       12:03:04      "), 1);

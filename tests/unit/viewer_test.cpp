@@ -56,6 +56,8 @@ struct PageCase {
   std::vector<int> pages;
 };
 
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.lines << " lines, long line " << c.longLine; }
+
 class ViewerPagesTest : public ViewerTest, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(ViewerPagesTest, TwentyLinesFirstThenTwentyOne) {
@@ -131,13 +133,10 @@ TEST_F(ViewerTest, AFileAbandonedByAnErrorLeavesTheNextReadable) {
   host->WriteFile("TUNX1.TXT", TextFile(30));
   host->WriteFile("TUNX2.TXT", TextFile(3));
   // A failure at the first page prompt leaves the first file open behind the menu.
-  bool failed = false;
-  host->waiter.onWait = [&] {
-    if (failed) return;
-    failed = true;
+  AtFirstWait([this] {
     host->keyboard.Type("c\r");
     ReportError(ErrorCode::kDiskNotReady);
-  };
+  });
   EXPECT_THROW(View("TUNX1.TXT"), BackToMainMenu);
   EXPECT_NE(host->line.sent.find("DISK NOT READY\r\n"), std::string::npos);
   host->line.sent.clear();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,15 @@ class WholeCallTest : public DoorTest {
     state.graphicsMode = colour ? 2 : 1;
     host->line.Open("COM1:2400,N,8,1,CS,DS,CD");
     StartCallClock();
+  }
+
+  // Runs the action once, when the door first waits for input.
+  void AtFirstWait(std::function<void()> action) {
+    host->waiter.onWait = [action = std::move(action), done = false]() mutable {
+      if (done) return;
+      done = true;
+      action();
+    };
   }
 
   bool ScreenShows(std::string_view text) const {
