@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <string>
-#include <vector>
 
 // The door's files, by path relative to a root folder (the door's current directory) or
 // absolute. Every failure is reported to the error handler with the code that fits; when
@@ -13,6 +14,8 @@ namespace tunx {
 // so that a long line never shifts the lines after it.
 constexpr std::size_t kMaxLineBytes = 4096;
 
+class FileInput;
+
 class Files {
  public:
   explicit Files(std::string root = ".");
@@ -20,22 +23,28 @@ class Files {
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
 
-  // Opens an existing file for reading; returns its handle, 0 when the open failed.
+  // Opens an existing file for reading; returns its handle, 0 when the open failed. The
+  // same file may be open under several handles.
   int OpenInput(const std::string& path);
   // The next item: blanks and line ends before it are skipped; a quoted item runs to the
-  // next double quote, any other to the next comma or line end, its trailing blanks
-  // dropped. No item left reports code 62.
+  // next double quote (what follows it up to the next comma or line end is passed over),
+  // any other to the next comma or line end, its trailing blanks dropped. No item left
+  // reports code 62.
   std::string ReadItem(int handle);
   // The next whole line, without its end (CR, CR LF or LF alone). Past the end: code 62.
   std::string ReadLine(int handle);
+  // True at the end of the file, and also for a handle that is not open (code 52) or a
+  // file whose read failed, so that a loop reading to the end always stops.
   bool AtEnd(int handle);
-  // Record `number` (from 1) of `length` bytes; a record past the end reports code 62.
+  // Record `number` (from 1) of `length` bytes; a record past the end, or only partly
+  // there, reports code 62, a number below 1 code 52.
   std::string ReadRecord(int handle, long number, std::size_t length = 128);
   void Close(int handle);
   void CloseAll();
   bool IsOpen(int handle) const;
 
   bool Exists(const std::string& path);
+  // Creates the file when it is missing; an existing file is left as it is.
   void CreateEmpty(const std::string& path);
   // Appends text and CR LF as one write to the file opened for appending, creating it.
   void AppendLine(const std::string& path, const std::string& text);
@@ -43,13 +52,11 @@ class Files {
   std::string Resolve(const std::string& path) const;
 
  private:
-  struct OpenFile;
-  OpenFile* Find(int handle);
-  const OpenFile* Find(int handle) const;
-  bool Fill(OpenFile& file);
+  // The file open under a handle; reports code 52 and gives nullptr for any other handle.
+  FileInput* Find(int handle);
 
   std::string root_;
-  std::vector<OpenFile*> open_;
+  std::map<int, std::unique_ptr<FileInput>> open_;
   int nextHandle_ = 1;
 };
 

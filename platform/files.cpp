@@ -1,0 +1,142 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+#include <utility>
+
+#include "platform/error_report.h"
+#include "platform/file_input.h"
+
+namespace tunx {
+namespace {
+
+// ENOENT alone does not say what is missing: it is the folder when the folder that should
+// hold the file is not there, otherwise the file itself.
+int CodeForOpenFailure(int err, const std::string& path) {
+  if (err != ENOENT) return ErrorCodeForErrno(err);
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return ErrorCode::kPathNotFound;
+  }
+  return ErrorCode::kFileNotFound;
+}
+
+// Returns the descriptor, or reports the failure and returns -1.
+int OpenOrReport(const std::string& path, int flags, mode_t mode = 0) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) ReportError(CodeForOpenFailure(errno, path));
+  return fd;
+}
+
+// Returns 0 or the errno of the failure. The first write() carries all the bytes; only a
+// short write (a full disk, a signal) needs more.
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return put < 0 ? errno : EIO;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return 0;
+}
+
+}  // namespace
+
+Files::Files(std::string root) : root_(std::move(root)) {}
+
+Files::~Files() = default;
+
+std::string Files::Resolve(const std::string& path) const {
+  if (!path.empty() && path.front() == '/') return path;
+  return root_ + "/" + path;
+}
+
+int Files::OpenInput(const std::string& path) {
+  // Non-blocking for the open only, so that a FIFO with no writer cannot hang the door.
+  const int fd = OpenOrReport(Resolve(path), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return 0;
+  auto file = std::make_unique<FileInput>(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int code = S_ISDIR(info.st_mode) ? ErrorCode::kPathFileAccessError
+                                           : ErrorCodeForErrno(errno);
+    file.reset();
+    ReportError(code);
+    return 0;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const int handle = nextHandle_++;
+  open_.emplace(handle, std::move(file));
+  return handle;
+}
+
+FileInput* Files::Find(int handle) {
+  const auto found = open_.find(handle);
+  if (found != open_.end()) return found->second.get();
+  ReportError(ErrorCode::kBadFileNameOrNumber);
+  return nullptr;
+}
+
+// The error handler may close every file before it returns, so no read touches its file
+// again once it has reported a failure.
+std::string Files::ReadItem(int handle) {
+  FileInput* file = Find(handle);
+  return file != nullptr ? file->ReadItem() : std::string();
+}
+
+std::string Files::ReadLine(int handle) {
+  FileInput* file = Find(handle);
+  return file != nullptr ? file->ReadLine() : std::string();
+}
+
+bool Files::AtEnd(int handle) {
+  FileInput* file = Find(handle);
+  return file == nullptr || file->AtEnd();
+}
+
+std::string Files::ReadRecord(int handle, long number, std::size_t length) {
+  FileInput* file = Find(handle);
+  return file != nullptr ? file->ReadRecord(number, length) : std::string();
+}
+
+void Files::Close(int handle) { open_.erase(handle); }
+
+void Files::CloseAll() { open_.clear(); }
+
+bool Files::IsOpen(int handle) const { return open_.contains(handle); }
+
+bool Files::Exists(const std::string& path) {
+  struct stat info {};
+  if (::stat(Resolve(path).c_str(), &info) == 0) return true;
+  if (errno != ENOENT && errno != ENOTDIR) ReportError(ErrorCodeForErrno(errno));
+  return false;
+}
+
+void Files::CreateEmpty(const std::string& path) {
+  // Opened for reading: creates a missing file and cannot truncate or need write access to
+  // an existing one.
+  const int fd = OpenOrReport(Resolve(path), O_RDONLY | O_CREAT | O_NONBLOCK, 0644);
+  if (fd >= 0) ::close(fd);
+}
+
+void Files::AppendLine(const std::string& path, const std::string& text) {
+  // One write() per line with O_APPEND: doors on other nodes logging at the same moment
+  // add their lines before or after this one, never inside it.
+  const int fd = OpenOrReport(Resolve(path), O_WRONLY | O_APPEND | O_CREAT, 0644);
+  if (fd < 0) return;
+  int err = WriteAll(fd, text + "\r\n");
+  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  if (err != 0) ReportError(ErrorCodeForErrno(err));
+}
+
+}  // namespace tunx

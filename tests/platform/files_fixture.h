@@ -1,0 +1,30 @@
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace tunx::testing {
+
+// Files rooted in a fresh temporary folder, with an error handler that records each code
+// and lets the operation carry on.
+class FilesTest : public ::testing::Test {
+ protected:
+  FilesTest();
+  ~FilesTest() override;
+
+  std::string Path(const std::string& name) const;
+  void Write(const std::string& name, const std::string& contents) const;
+  std::string Read(const std::string& name) const;
+  // The codes reported since the last call.
+  static std::vector<int> TakeCodes();
+
+  const std::string folder_;
+  Files files_;
+};
+
+}  // namespace tunx::testing
