@@ -85,11 +85,17 @@ std::uint8_t RealUart::ModemStatus() {
 
 bool RealUart::LineUp(int readFd, int writeFd) {
   if (line_.IsOpen() && line_.HungUp()) return false;
-  constexpr short kGone = POLLHUP | POLLERR | POLLNVAL | POLLRDHUP;
+  constexpr short kFailed = POLLERR | POLLNVAL;
+  constexpr short kClosed = POLLHUP | POLLRDHUP;
   pollfd fds[2] = {{readFd, POLLIN | POLLRDHUP, 0}, {writeFd, POLLOUT, 0}};
   const nfds_t count = readFd == writeFd ? 1 : 2;
   if (poll(fds, count, 0) < 0) return true;
-  const bool gone = (fds[0].revents & kGone) != 0 || (count == 2 && (fds[1].revents & kGone) != 0);
+  // What the caller sent before hanging up is still read: the end of it is the hang-up.
+  const bool inputLeft =
+      (fds[0].revents & POLLIN) != 0 || (line_.IsOpen() && line_.HasBufferedInput());
+  const bool gone = (fds[0].revents & kFailed) != 0 ||
+                    (!inputLeft && (fds[0].revents & kClosed) != 0) ||
+                    (count == 2 && (fds[1].revents & (kFailed | POLLHUP)) != 0);
   if (gone && line_.IsOpen()) line_.MarkHungUp();
   return !gone;
 }

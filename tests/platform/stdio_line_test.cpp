@@ -27,6 +27,7 @@ class StdioLineTest : public ::testing::Test {
     return bytes;
   }
   static bool StillOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
+  bool Carrier() { return (uart.In(kModemStatus) & 0x80) != 0; }
 
   ErrorRecord errors;
   Pipe toDoor;
@@ -40,19 +41,20 @@ class StdioLineTest : public ::testing::Test {
 TEST_F(StdioLineTest, CarriesTheCallerAndSeesTheEndOfInputAsAHangUp) {
   const EnvironmentVariable com2("TUNX_COM2", "stdio");
   uart.Attach("COM2");
-  const bool upBeforeOpen = (uart.In(kModemStatus) & 0x80) != 0;
+  const bool upBeforeOpen = Carrier();
   line.Open("COM2: 2400,N,8,1,CS,DS,CD");
   const bool onStdio = line.OnStdio();
   line.Write("HELLO\r\n");
   line.Flush();
   const std::string arrived = ReadCallerSide(7);
-  ASSERT_EQ(write(toDoor.writeEnd, "Q", 1), 1);
+  ASSERT_EQ(write(toDoor.writeEnd, "20", 2), 2);
   const bool waiting = line.CharWaiting();
-  const char key = line.ReadChar();
-  const bool upWhileConnected = (uart.In(kModemStatus) & 0x80) != 0;
+  const char first = line.ReadChar();
   toDoor.CloseWriteEnd();
+  const bool upWithInputLeft = Carrier();
+  const char second = line.ReadChar();
   const bool waitingAfterEnd = line.CharWaiting();
-  const bool upAfterEnd = (uart.In(kModemStatus) & 0x80) != 0;
+  const bool upAfterEnd = Carrier();
   line.Close();
   const bool fdsKept = StillOpen(STDIN_FILENO) && StillOpen(STDOUT_FILENO);
   output.Restore();
@@ -62,8 +64,9 @@ TEST_F(StdioLineTest, CarriesTheCallerAndSeesTheEndOfInputAsAHangUp) {
   EXPECT_TRUE(onStdio);
   EXPECT_EQ(arrived, "HELLO\r\n");
   EXPECT_TRUE(waiting);
-  EXPECT_EQ(key, 'Q');
-  EXPECT_TRUE(upWhileConnected);
+  EXPECT_EQ(first, '2');
+  EXPECT_TRUE(upWithInputLeft) << "what the caller sent before leaving is still read";
+  EXPECT_EQ(second, '0');
   EXPECT_FALSE(waitingAfterEnd);
   EXPECT_FALSE(upAfterEnd) << "the end of input is a lost carrier";
   EXPECT_TRUE(fdsKept) << "standard input and output are never closed";
@@ -76,7 +79,7 @@ TEST_F(StdioLineTest, ACallerGoneFromTheOutputPipeDropsTheBytesWithoutKillingThe
   line.Write("NOBODY READS THIS");
   line.Flush();
   const bool hungUp = line.HungUp();
-  const bool up = (uart.In(kModemStatus) & 0x80) != 0;
+  const bool up = Carrier();
   line.Close();
   output.Restore();
   input.Restore();
