@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "errors/error_trap.h"
 #include "fakes/door_test.h"
 #include "platform/error_report.h"
+#include "unit/call_test.h"
 
 namespace tunx::testing {
 namespace {
@@ -109,6 +111,41 @@ TEST_F(ConfigurationTest, OnlyCom1SelectsTheFirstUart) {
     EXPECT_EQ(host->uart.attached, c.comPort);
   }
   EXPECT_TRUE(host->uart.Writes().empty());
+}
+
+class StartDoorTest : public DoorTest {
+ protected:
+  // What the door shows on the local screen, one row a line.
+  std::string Screen() const {
+    std::string text;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      if (!host->screen.RowText(row).empty()) text += host->screen.RowText(row) + "\n";
+    }
+    return text;
+  }
+};
+
+TEST_F(StartDoorTest, WithoutDoorDefTheDoorSaysSoAndEndsWithoutTouchingARegister) {
+  EXPECT_EQ(EndStatus(StartDoor), ExitStatus::kError);
+  EXPECT_EQ(Screen(), "ERROR WITH DOOR's DEF FILE\n");
+  EXPECT_EQ(host->uart.reads, 0);
+  EXPECT_TRUE(host->uart.Writes().empty());
+  EXPECT_EQ(state.programTitle, "TUNX Reader");
+  EXPECT_EQ(state.ColorMap[1], 4);
+}
+
+TEST_F(StartDoorTest, TheConfigurationIsReadBeforeTheDropFileIsChosen) {
+  host->platform.commandTail = "3 /C=300";
+  host->WriteFile("DOOR.DEF", "PAT\nKEEPER\nNOWHERE.SYS\nCOM1\nNight Owl BBS\n5\n60\n");
+  EXPECT_EQ(EndStatus(StartDoor), ExitStatus::kError);
+  EXPECT_EQ(Screen(), "ERROR WITH PCBoard.SYS FILE: NOWHERE.SYS\n");
+  EXPECT_TRUE(state.nodeGiven);
+  EXPECT_EQ(state.messageRecordNumber, 4);
+  EXPECT_EQ(state.lockedSpeed, 300);
+  EXPECT_EQ(state.minutesAllowed, 60);
+  // DTR raised on the first UART, the one that "COM1" chose.
+  const std::vector<std::pair<std::uint16_t, std::uint8_t>> writes = {{1020, 1}};
+  EXPECT_EQ(host->uart.Writes(), writes);
 }
 
 }  // namespace
