@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -40,7 +41,12 @@ class Console : public Keyboard {
   unsigned TakeHotKeys() override;
 
  private:
+  // The terminal while the console holds it: the curses screen, the modes and locale to
+  // give back, the colour pairs.
+  struct Session;
+
   LocalScreen& screen_;
+  std::unique_ptr<Session> session_;
   bool started_ = false;
   std::uint64_t drawnVersion_ = ~std::uint64_t{0};
   int drawnBells_ = 0;

@@ -29,8 +29,11 @@ class LocalScreen {
 
   // Writes text at the cursor in the current colour, then a new line when asked. Byte 12
   // clears the screen and homes the cursor, 29 moves one column left, 13 starts a new line,
-  // 7 sounds the bell; the other control bytes act as on a PC screen; every other byte is a
-  // glyph.
+  // 7 sounds the bell; the other control bytes act as on a PC screen (8 left, 28 right,
+  // 30 up, 31 down, 11 home, 10 new line, 9 to the next tab stop); every other byte is a
+  // glyph. A glyph in column 80 leaves the cursor there with the wrap to the next row
+  // pending until the next glyph; on row 25 text past column 80 is cut and nothing
+  // scrolls.
   void Write(std::string_view text, bool lineEnd);
   void WriteLine(std::string_view text) { Write(text, true); }
 
@@ -38,6 +41,7 @@ class LocalScreen {
   void MoveCursor(int row, int col);
   void HideCursor();
   void ShowCursor();
+  // Foreground 0 to 31 and background 0 to 7; other values keep only those bits.
   void SetColor(int fg, int bg);
   // Blanks every cell, row 25 included, in the current colour and homes the cursor.
   void Clear();
@@ -55,9 +59,14 @@ class LocalScreen {
   std::uint64_t Version() const { return version_; }
 
  private:
+  void Put(std::uint8_t byte);
   void PutGlyph(std::uint8_t glyph);
+  void MoveLeft();
+  void Tab();
   void NewLine();
   void ScrollUp();
+  // A cell holding the glyph in the current colour.
+  Cell InColor(std::uint8_t glyph) const;
 
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_{};
   int row_ = 1;

@@ -1,0 +1,104 @@
+#include "errors/error_trap.h"
+
+#include <string>
+
+#include "errors/error_table.h"
+#include "platform/error_report.h"
+#include "reader/menu.h"
+#include "startup/door.h"
+#include "startup/number_text.h"
+#include "terminal/carrier.h"
+#include "terminal/output.h"
+#include "terminal/program_end.h"
+
+namespace tunx {
+namespace {
+
+constexpr char kErrorLog[] = "ERRORS.DOR";
+
+bool trapRunning = false;
+// A failure while the trap runs ends the program with no log line.
+bool trapFailed = false;
+
+class TrapRun {
+ public:
+  TrapRun() {
+    trapRunning = true;
+    trapFailed = false;
+  }
+  ~TrapRun() { trapRunning = false; }
+  TrapRun(const TrapRun&) = delete;
+  TrapRun& operator=(const TrapRun&) = delete;
+};
+
+// Before the link set-up has opened the line or chosen local mode nobody is on the other
+// end, and the call's time limit has not started.
+bool CallerReachable() { return Door().localMode || Host().line.IsOpen(); }
+
+void ShowLocally(std::string_view text) { Host().screen.WriteLine(text); }
+
+[[noreturn]] void ReportListed(const ErrorEntry& entry) {
+  if (!CallerReachable()) {
+    ShowLocally(entry.message);
+    ExitWithDtr();
+  }
+  Door().ioText = std::string(entry.message);
+  SendLine();
+  // Quit always leads back to the menu, even where Continue would end the call.
+  if (entry.pagePrompt && PagePrompt() == PageAnswer::kQuit) ContinueAtMainMenu();
+  if (entry.next == AfterError::kMainMenu) ContinueAtMainMenu();
+  ExitWithDtr();
+}
+
+std::string LogLine(int code) {
+  Clock& clock = Host().clock;
+  return "Error >" + NumberText(static_cast<float>(code)) + " File >" + Door().programTitle +
+         " Date >" + clock.DateText() + " " + clock.TimeText();
+}
+
+void AppendToLog(const std::string& line) { Host().files.AppendLine(kErrorLog, line); }
+
+[[noreturn]] void LogAndEnd(int code) {
+  const std::string line = LogLine(code);
+  if (CallerReachable()) {
+    Door().sendText = line;
+    try {
+      EmitText();
+    } catch (const ProgramEnd&) {
+      // The time limit or a lost carrier ends the call while the line is shown; the
+      // failure is still recorded.
+      if (!trapFailed) AppendToLog(line);
+      throw;
+    }
+  } else {
+    ShowLocally(line);
+  }
+  Host().files.CloseAll();
+  Host().line.Close();
+  AppendToLog(line);
+  EndProgram(ExitStatus::kError);
+}
+
+}  // namespace
+
+void ErrorTrap(int code) {
+  if (code == ErrorCode::kDeviceIoError) return;
+  if (trapRunning) {
+    trapFailed = true;
+    throw ProgramEnd{ExitStatus::kError};
+  }
+  const TrapRun running;
+  const DoorState& door = Door();
+  if (door.startupStage == StartupStage::kConfiguration && code == ErrorCode::kFileNotFound) {
+    ShowLocally("ERROR WITH DOOR's DEF FILE");
+    ExitWithDtr();
+  }
+  if (const std::string_view report = StageReport(door.startupStage); !report.empty()) {
+    ShowLocally(std::string(report) + door.dropFilePath);
+    ExitWithDtr();
+  }
+  if (const ErrorEntry* entry = FindErrorEntry(code)) ReportListed(*entry);
+  LogAndEnd(code);
+}
+
+}  // namespace tunx

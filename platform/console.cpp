@@ -1,0 +1,168 @@
+#define NCURSES_NOMACROS
+#include "platform/console.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstring>
+
+#include "platform/console_keys.h"
+#include "platform/console_render.h"
+#include "platform/cp437.h"
+
+namespace tunx {
+namespace {
+
+// Short enough that ESC alone feels immediate, long enough for a key's sequence to arrive
+// whole over a local or network terminal.
+constexpr int kEscapeDelayMs = 25;
+
+bool LocaleIsUtf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
+// A terminal that cannot place its cursor (TERM=dumb, a plain printer) cannot show the
+// screen.
+bool CanAddressCursor() {
+  char* move = tigetstr("cup");
+  return move != nullptr && move != reinterpret_cast<char*>(-1);
+}
+
+}  // namespace
+
+struct Console::Session {
+  SCREEN* curses = nullptr;
+  // Standard input and output may be different terminals; each gets its modes back.
+  termios modes[2]{};
+  bool modesSaved[2]{};
+  std::string locale;
+  console::Painter painter;
+};
+
+Console::Console(LocalScreen& screen) : screen_(screen) {}
+
+Console::~Console() { Stop(); }
+
+bool Console::Start() {
+  if (started_) return true;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  auto session = std::make_unique<Session>();
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    session->modesSaved[fd] = tcgetattr(fd, &session->modes[fd]) == 0;
+  }
+  // The code page's pictures are drawn and typed as UTF-8, which every current terminal
+  // speaks; a locale that is not UTF-8 gives way to the C locale's UTF-8 form.
+  session->locale = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "") == nullptr || !LocaleIsUtf8()) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+  std::fflush(stdout);
+  session->curses = newterm(nullptr, stdout, stdin);
+  if (session->curses == nullptr) {
+    std::setlocale(LC_CTYPE, session->locale.c_str());
+    return false;
+  }
+  set_term(session->curses);
+  session_ = std::move(session);
+  started_ = true;
+  if (!CanAddressCursor()) {
+    Stop();
+    return false;
+  }
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  if (has_colors()) {
+    start_color();
+    use_default_colors();
+  }
+  console::DefineCommonKeys();
+  session_->painter.Begin();
+  drawnVersion_ = ~screen_.Version();
+  drawnBells_ = screen_.Bells();
+  Flush();
+  return true;
+}
+
+int Console::InputFd() const { return started_ ? STDIN_FILENO : -1; }
+
+void Console::Pump() {
+  if (!started_) return;
+  bool resized = false;
+  wint_t value = 0;
+  for (int status; (status = get_wch(&value)) != ERR;) {
+    console::KeyEvent event = console::DecodeKey(status == KEY_CODE_YES, value);
+    switch (event.kind) {
+      case console::KeyEvent::Kind::kKey:
+        keys_.push_back(std::move(event.key));
+        break;
+      case console::KeyEvent::Kind::kHotKey:
+        hotKeys_ |= event.hotKey;
+        break;
+      case console::KeyEvent::Kind::kResize:
+        resized = true;
+        break;
+      case console::KeyEvent::Kind::kNothing:
+        break;
+    }
+  }
+  if (resized) {
+    clear();
+    drawnVersion_ = ~screen_.Version();
+    Flush();
+  }
+}
+
+void Console::Flush() {
+  if (!started_) return;
+  if (screen_.Bells() > drawnBells_) beep();
+  drawnBells_ = screen_.Bells();
+  if (screen_.Version() == drawnVersion_) return;
+  session_->painter.Paint(screen_);
+  refresh();
+  drawnVersion_ = screen_.Version();
+}
+
+void Console::Stop() {
+  if (!started_) return;
+  started_ = false;
+  endwin();
+  delscreen(session_->curses);
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    if (session_->modesSaved[fd]) tcsetattr(fd, TCSADRAIN, &session_->modes[fd]);
+  }
+  std::setlocale(LC_CTYPE, session_->locale.c_str());
+  session_.reset();
+}
+
+std::optional<std::string> Console::PollKey() {
+  Pump();
+  if (keys_.empty()) return std::nullopt;
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+unsigned Console::TakeHotKeys() {
+  Pump();
+  const unsigned pressed = hotKeys_;
+  hotKeys_ = 0;
+  return pressed;
+}
+
+void PrintScreenText(const LocalScreen& screen, std::FILE* out) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    std::string line = Cp437ToUtf8(screen.RowText(row));
+    // Glyph 0 draws as a blank too.
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (line.empty()) continue;
+    std::fputs(line.c_str(), out);
+    std::fputc('\n', out);
+  }
+}
+
+}  // namespace tunx

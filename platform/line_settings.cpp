@@ -1,0 +1,99 @@
+#include "platform/line_settings.h"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace tunx {
+namespace {
+
+constexpr std::array<std::pair<const char*, speed_t>, 30> kSpeeds{{
+    {"50", B50},           {"75", B75},           {"110", B110},         {"134", B134},
+    {"150", B150},         {"200", B200},         {"300", B300},         {"600", B600},
+    {"1200", B1200},       {"1800", B1800},       {"2400", B2400},       {"4800", B4800},
+    {"9600", B9600},       {"19200", B19200},     {"38400", B38400},     {"57600", B57600},
+    {"115200", B115200},   {"230400", B230400},   {"460800", B460800},   {"500000", B500000},
+    {"576000", B576000},   {"921600", B921600},   {"1000000", B1000000}, {"1152000", B1152000},
+    {"1500000", B1500000}, {"2000000", B2000000}, {"2500000", B2500000}, {"3000000", B3000000},
+    {"3500000", B3500000}, {"4000000", B4000000},
+}};
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::vector<std::string> Fields(const std::string& text) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const auto comma = text.find(',', start);
+    fields.push_back(Trimmed(text.substr(start, comma - start)));
+    if (comma == std::string::npos) return fields;
+    start = comma + 1;
+  }
+}
+
+bool SpeedFor(const std::string& text, speed_t& speed) {
+  for (const auto& [name, value] : kSpeeds) {
+    if (text == name) {
+      speed = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+// CS, DS or CD, each with an optional time-out in milliseconds.
+bool IsWaitOption(const std::string& option) {
+  const std::string name = option.substr(0, 2);
+  if (name != "CS" && name != "DS" && name != "CD") return false;
+  return option.find_first_not_of("0123456789", 2) == std::string::npos;
+}
+
+bool ParseSettings(const std::vector<std::string>& fields, LineSettings& settings) {
+  if (fields.size() < 4 || !SpeedFor(fields[0], settings.speed)) return false;
+  if (fields[1] != "N" && fields[1] != "E") return false;
+  settings.evenParity = fields[1] == "E";
+  if (fields[2] != "7" && fields[2] != "8") return false;
+  settings.dataBits = fields[2] == "7" ? 7 : 8;
+  if (fields[3] != "1") return false;
+  for (std::size_t i = 4; i < fields.size(); ++i) {
+    if (!IsWaitOption(fields[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ParsedOpenText ParseOpenText(const std::string& text) {
+  ParsedOpenText parsed;
+  const auto colon = text.find(':');
+  if (colon == std::string::npos || colon == 0) {
+    parsed.fault = OpenTextFault::kNoPortName;
+    return parsed;
+  }
+  parsed.settings.port = text.substr(0, colon);
+  if (!ParseSettings(Fields(text.substr(colon + 1)), parsed.settings)) {
+    parsed.fault = OpenTextFault::kBadSettings;
+  }
+  return parsed;
+}
+
+void ApplyLineSettings(termios& mode, const LineSettings& settings) {
+  cfmakeraw(&mode);
+  cfsetispeed(&mode, settings.speed);
+  cfsetospeed(&mode, settings.speed);
+  mode.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+  mode.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
+  mode.c_cflag |= CREAD | CLOCAL | (settings.dataBits == 7 ? CS7 : CS8);
+  if (settings.evenParity) mode.c_cflag |= PARENB;
+  // A pseudo-terminal keeps 8 data bits whatever it is asked, and a bridge passes on the
+  // parity bit of a 7-bit caller: stripping it gives the characters the UART would.
+  if (settings.dataBits == 7) mode.c_iflag |= ISTRIP;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+}
+
+}  // namespace tunx

@@ -1,0 +1,230 @@
+#include "platform/real_serial_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+
+#include "platform/error_report.h"
+#include "platform/port_names.h"
+#include "platform/stop_signals.h"
+
+namespace tunx {
+namespace {
+
+// Output is handed to the system once this much has gathered, so that a page of text
+// leaves in a single write.
+constexpr std::size_t kDeliverAt = 4096;
+// How long closing waits for a line that takes nothing more before dropping the rest.
+constexpr int kCloseIdleLimitMs = 2000;
+
+// An open that fails must not report code 57: the door passes that code over and would go
+// on as if the line were open.
+int OpenFailureCode(int err) {
+  const int code = ErrorCodeForErrno(err);
+  return code == ErrorCode::kDeviceIoError ? ErrorCode::kDeviceFault : code;
+}
+
+// Locks the device against a second door and sets it up; returns the error code of the
+// first failure, 0 when the line is ready.
+int TakeDevice(int fd, const LineSettings& settings) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return OpenFailureCode(errno);
+  termios mode{};
+  if (tcgetattr(fd, &mode) != 0) return OpenFailureCode(errno);
+  ApplyLineSettings(mode, settings);
+  if (tcsetattr(fd, TCSANOW, &mode) != 0) {
+    return errno == EINVAL ? ErrorCode::kIllegalFunctionCall : OpenFailureCode(errno);
+  }
+  // tcsetattr succeeds when any of the changes took; a refused speed shows only here.
+  termios taken{};
+  if (tcgetattr(fd, &taken) != 0 || cfgetospeed(&taken) != settings.speed) {
+    return ErrorCode::kIllegalFunctionCall;
+  }
+  return 0;
+}
+
+}  // namespace
+
+RealSerialLine::~RealSerialLine() { Close(); }
+
+void RealSerialLine::Open(const std::string& openText) {
+  if (open_) {
+    ReportError(ErrorCode::kFileAlreadyOpen);
+    return;
+  }
+  // A caller gone from a pipe or socket shows as EPIPE, never as a signal that kills.
+  std::signal(SIGPIPE, SIG_IGN);
+  const ParsedOpenText parsed = ParseOpenText(openText);
+  if (parsed.fault == OpenTextFault::kBadSettings) {
+    ReportError(ErrorCode::kIllegalFunctionCall);
+    return;
+  }
+  const auto target =
+      parsed.fault == OpenTextFault::kNone ? ResolvePortName(parsed.settings.port) : std::nullopt;
+  if (!target) {
+    ReportError(ErrorCode::kBadFileNameOrNumber);
+    return;
+  }
+  if (target->stdio) {
+    OpenStdio();
+  } else {
+    OpenDevice(target->device, parsed.settings);
+  }
+}
+
+void RealSerialLine::OpenDevice(const std::string& path, const LineSettings& settings) {
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    ReportError(OpenFailureCode(errno));
+    return;
+  }
+  if (const int code = TakeDevice(fd, settings); code != 0) {
+    close(fd);
+    ReportError(code);
+    return;
+  }
+  readFd_ = writeFd_ = fd;
+  open_ = true;
+}
+
+void RealSerialLine::OpenStdio() {
+  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedStdioMode_) == 0) {
+    termios raw = savedStdioMode_;
+    cfmakeraw(&raw);
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+      ReportError(OpenFailureCode(errno));
+      return;
+    }
+    restoreStdioMode_ = true;
+  }
+  readFd_ = STDIN_FILENO;
+  writeFd_ = STDOUT_FILENO;
+  onStdio_ = true;
+  blockingFds_ = true;
+  open_ = true;
+}
+
+void RealSerialLine::Write(std::string_view bytes) {
+  if (!open_) {
+    ReportError(ErrorCode::kBadFileNameOrNumber);
+    return;
+  }
+  if (hungUp_) {
+    ReportDroppedOnce();
+    return;
+  }
+  output_.append(bytes);
+  if (output_.size() >= kDeliverAt) Flush();
+}
+
+void RealSerialLine::Flush() {
+  if (!open_ || output_.empty()) return;
+  if (!Deliver(-1) && hungUp_) ReportDroppedOnce();
+}
+
+bool RealSerialLine::Deliver(int idleLimitMs) {
+  // A blocking descriptor takes at most PIPE_BUF bytes after poll has found room for them,
+  // so that no write can sleep past the limit or past a stop signal.
+  constexpr std::size_t kBlockingChunk = PIPE_BUF;
+  std::size_t sent = 0;
+  Room room = Room::kReady;
+  while (sent < output_.size()) {
+    if (blockingFds_ && (room = WaitForRoom(idleLimitMs)) != Room::kReady) break;
+    const std::size_t rest = output_.size() - sent;
+    const ssize_t written = write(writeFd_, output_.data() + sent,
+                                  blockingFds_ ? std::min(rest, kBlockingChunk) : rest);
+    if (written >= 0) {
+      sent += static_cast<std::size_t>(written);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) {
+      room = Room::kGone;
+      break;
+    }
+    if ((room = WaitForRoom(idleLimitMs)) != Room::kReady) break;
+  }
+  if (room == Room::kGone) {
+    hungUp_ = true;
+    output_.clear();
+    return false;
+  }
+  output_.erase(0, sent);
+  return output_.empty();
+}
+
+RealSerialLine::Room RealSerialLine::WaitForRoom(int timeoutMs) {
+  pollfd fds[2] = {{writeFd_, POLLOUT, 0}, {StopSignalFd(), POLLIN, 0}};
+  for (;;) {
+    const int ready = poll(fds, 2, timeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return Room::kGone;
+    if (ready == 0) return Room::kTimedOut;
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Room::kGone;
+    if (fds[1].revents != 0) return Room::kStopped;
+    if ((fds[0].revents & POLLOUT) != 0) return Room::kReady;
+  }
+}
+
+void RealSerialLine::ReportDroppedOnce() {
+  if (dropReported_) return;
+  dropReported_ = true;
+  ReportError(ErrorCode::kDeviceIoError);
+}
+
+bool RealSerialLine::CharWaiting() {
+  if (!open_) {
+    ReportError(ErrorCode::kBadFileNameOrNumber);
+    return false;
+  }
+  Flush();
+  if (!HasBufferedInput()) FillInput();
+  return HasBufferedInput();
+}
+
+char RealSerialLine::ReadChar() {
+  if (!CharWaiting()) return '\0';
+  ++charsTaken_;
+  return input_[readPos_++];
+}
+
+void RealSerialLine::FillInput() {
+  if (hungUp_) return;
+  if (blockingFds_) {
+    pollfd fd{readFd_, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0) return;
+  }
+  char bytes[512];
+  const ssize_t count = read(readFd_, bytes, sizeof bytes);
+  if (count > 0) {
+    input_.erase(0, readPos_);
+    readPos_ = 0;
+    input_.append(bytes, static_cast<std::size_t>(count));
+  } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
+    hungUp_ = true;
+  }
+}
+
+void RealSerialLine::Close() {
+  if (!open_) return;
+  const bool delivered = Deliver(kCloseIdleLimitMs);
+  if (onStdio_) {
+    if (restoreStdioMode_) tcsetattr(STDIN_FILENO, TCSANOW, &savedStdioMode_);
+  } else {
+    // What the line would not take is dropped, so that closing does not wait for it.
+    if (!delivered) tcflush(writeFd_, TCOFLUSH);
+    close(readFd_);
+  }
+  open_ = onStdio_ = hungUp_ = dropReported_ = blockingFds_ = restoreStdioMode_ = false;
+  readFd_ = writeFd_ = -1;
+  output_.clear();
+  input_.clear();
+  readPos_ = 0;
+}
+
+}  // namespace tunx

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/console.h"
+#include "platform/counted_keyboard.h"
+#include "platform/real_clock.h"
+#include "platform/real_serial_line.h"
+#include "platform/waiter.h"
+
+// Sleeps in poll() on the sysop's keyboard, the caller's line and the stop signals, with
+// the next deadline as its time-out: an idle door costs no processor time.
+namespace tunx {
+
+class RealWaiter : public Waiter {
+ public:
+  RealWaiter(Console& console, const CountedKeyboard& keyboard, RealSerialLine& line,
+             RealClock& clock)
+      : console_(console), keyboard_(keyboard), line_(line), clock_(clock) {}
+
+  // Delivers the caller's pending output and draws the local screen first. Input that the
+  // door leaves waiting is for a later step (a typed line leaves the hot keys and the
+  // caller's characters): waiting keys, or the caller's waiting input, wake a wait again
+  // only once the door has taken one of them.
+  void Wait(std::optional<std::int64_t> wakeAt) override;
+
+ private:
+  // The poll time-out for a deadline: -1 for none, 0 when it has come.
+  int TimeoutFor(std::optional<std::int64_t> wakeAt);
+  bool KeyNews() const { return keyboard_.Taken() != keysSeenAt_; }
+  bool CallerNews() const { return line_.CharsTaken() != callerSeenAt_; }
+  void SleepUntilSomething(int timeoutMs);
+
+  Console& console_;
+  const CountedKeyboard& keyboard_;
+  RealSerialLine& line_;
+  RealClock& clock_;
+  // The counts of keys and of the caller's characters taken when waiting keys, or input
+  // from the caller, last ended a wait.
+  std::uint64_t keysSeenAt_ = ~std::uint64_t{0};
+  std::uint64_t callerSeenAt_ = ~std::uint64_t{0};
+  // Set once the console's descriptor has reported an error or a hang-up, so that it
+  // cannot keep waking every wait.
+  bool consoleGone_ = false;
+};
+
+}  // namespace tunx

@@ -1,0 +1,81 @@
+#include "startup/link_setup.h"
+
+#include <string>
+
+#include "platform/error_report.h"
+#include "reader/menu.h"
+#include "startup/door.h"
+#include "startup/drop_file.h"
+#include "startup/number_text.h"
+#include "supervision/call_clock.h"
+#include "terminal/program_end.h"
+
+namespace tunx {
+namespace {
+
+constexpr unsigned kCarrierDetect = 128;
+
+void SetTerminalConstants(DoorState& door) {
+  door.carriageReturn = "\r";
+  door.lineFeed = "\n";
+  door.localEraseSequence = "\x1d \x1d";
+  door.remoteEraseSequence = "\b \b";
+  door.ansiReset = "\x1b[0m";
+}
+
+// The sysop calling from the BBS's own keyboard has no carrier; from outside, they do.
+void RecogniseSysop(DoorState& door) {
+  if (door.callerFirstName != "SYSOP") return;
+  if (Host().uart.In(door.modemStatusPort) < kCarrierDetect) door.localMode = true;
+  door.callerFirstName = door.sysopFirstName;
+  door.callerLastName = door.sysopLastName;
+}
+
+void OpenLink(DoorState& door) {
+  if (door.localMode) return;
+  SerialLine& line = Host().line;
+  line.Open(door.comPort + ":" + door.connectSpeed + door.lineSettings);
+  // A refusal the trap lets pass would leave a call with nobody to talk to.
+  if (!line.IsOpen()) ReportError(ErrorCode::kDeviceFault);
+}
+
+}  // namespace
+
+void SetUpLink() {
+  DoorState& door = Door();
+  door.startupStage = StartupStage::kMessageFileAndLink;
+  SplitCallerName();
+  CloseDropFile();
+  if (door.lockedSpeed != 0 && NumberValue(door.connectSpeed) != 0) {
+    door.connectSpeed = NumberText(door.lockedSpeed);
+  }
+  door.sendLineFeeds = true;
+  door.lineSettings = door.eightBitLine == -1 ? ",N,8,1,CS,DS,CD" : ",E,7,1,CS,DS,CD";
+  door.warnMinutes = 5;
+  ArmTimeWarning();
+  SetTerminalConstants(door);
+  door.localMode = false;
+  RecogniseSysop(door);
+  if (NumberValue(door.connectSpeed) < 1) door.localMode = true;
+  if (door.comPort == "COM0") {
+    Host().screen.WriteLine("LOCAL WORKSTATION MODE");
+    door.localMode = true;
+  }
+  OpenLink(door);
+  door.startupStage = StartupStage::kNone;
+
+  StartCallClock();
+  CapitaliseName(door.callerFirstName);
+  CapitaliseName(door.callerLastName);
+  door.startTime = Host().clock.TimeText();
+  try {
+    AskColorMode();
+    StartCallClock();
+    ShowTitleScreen();
+  } catch (const BackToMainMenu&) {
+    // A failure before the menu first stands continues at the menu all the same.
+  }
+  RunMainMenu();
+}
+
+}  // namespace tunx

@@ -1,0 +1,59 @@
+#include "supervision/call_clock.h"
+
+#include <cmath>
+
+#include "startup/door.h"
+#include "startup/number_text.h"
+#include "terminal/carrier.h"
+#include "terminal/output.h"
+
+namespace tunx {
+namespace {
+
+constexpr float kWarningSeconds = 180;
+constexpr float kWarningFromMinutes = 5;
+
+float MinutesLeft() { return std::trunc((Door().endTime - SecondsOfDay()) / 60); }
+
+}  // namespace
+
+// The platform's count goes on past midnight (86400 and more on the next day), so every
+// time value of the call stays on one scale and nothing here may reduce it to one day.
+float SecondsOfDay() { return static_cast<float>(Host().clock.SecondsOfDay()); }
+
+void StartCallClock() {
+  DoorState& door = Door();
+  door.endTime = SecondsOfDay() + door.minutesAllowed * 60;
+  door.colorOn = door.graphicsMode == 2 ? 1 : 0;
+}
+
+void CheckTimeLimit() {
+  DoorState& door = Door();
+  if (SecondsOfDay() <= door.endTime) return;
+  door.sendText = "TIME LIMIT EXCEEDED!";
+  EmitText();
+  EndProgram(ExitStatus::kTimeLimit);
+}
+
+// Once armed, warns in the last three minutes whenever the whole minutes left have fallen
+// below the last warning: at 2, at 1 and at 0 minutes; after the last one it disarms.
+void CheckTimeWarning() {
+  DoorState& door = Door();
+  if (door.warnArmed != 1) return;
+  if (!(SecondsOfDay() > door.endTime - kWarningSeconds)) return;
+  const float minutes = MinutesLeft();
+  if (!(minutes < door.warnMinutes)) return;
+  door.sendText = "** YOU HAVE" + NumberText(minutes) + " MINUTES REMAINING!! **";
+  if (!door.localMode) Host().line.Write("\x07\r");
+  EmitText();
+  door.warnMinutes = MinutesLeft();
+  door.warnArmed = door.warnMinutes > 0 ? 1 : 0;
+}
+
+void ArmTimeWarning() {
+  DoorState& door = Door();
+  if (door.warnMinutes < kWarningFromMinutes) door.warnMinutes = kWarningFromMinutes;
+  door.warnArmed = 1;
+}
+
+}  // namespace tunx

@@ -1,0 +1,43 @@
+#include "terminal/color.h"
+
+#include <algorithm>
+#include <string>
+
+#include "startup/door.h"
+
+namespace tunx {
+namespace {
+
+// Colour numbers outside 0 to 7 are never passed; clamping keeps the table index and
+// the one digit sent inside their ranges all the same.
+int ColorNumber(float value) { return std::clamp(static_cast<int>(value), 0, 7); }
+
+}  // namespace
+
+void SetColor(float& fg, float& bg, float& blink, float& bright, bool& localOnly) {
+  // Text never comes out invisible: a colour on itself becomes that colour on black, and
+  // black on black white on black.
+  if (bg == fg) {
+    bg = 0;
+    if (fg == 0) fg = 7;
+  }
+  const int foreground = ColorNumber(fg);
+  const int background = ColorNumber(bg);
+  const int localIndex = foreground + (bright == 1 ? 8 : 0) + (blink == 1 ? 16 : 0);
+  const auto& map = Door().ColorMap;
+  Host().screen.SetColor(map[localIndex], map[background]);
+  if (localOnly) {
+    blink = 0;
+    bright = 0;
+    return;
+  }
+  std::string sequence = "\x1b[3" + std::to_string(foreground) + ";4" + std::to_string(background);
+  if (blink == 1) sequence += ";5";
+  if (bright == 1) sequence += ";1";
+  sequence += "m";
+  Host().line.Write(sequence);
+  blink = 0;
+  bright = 1;
+}
+
+}  // namespace tunx

@@ -1,0 +1,123 @@
+#include "terminal/line_input.h"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "startup/door.h"
+#include "startup/number_text.h"
+#include "supervision/call_clock.h"
+#include "supervision/hot_keys.h"
+#include "terminal/carrier.h"
+#include "terminal/output.h"
+
+namespace tunx {
+namespace {
+
+constexpr std::size_t kLongestLine = 255;
+const std::string kLowestKey(1, ' ');
+const std::string kHighestKey(1, '\x80');
+
+[[noreturn]] void LogOffForInactivity() {
+  DoorState& door = Door();
+  door.ioText = "NO INPUT IN " + door.inactivityMinutes + " MINUTES! YOU'RE LOGGED OFF!";
+  SendLine();
+  EndProgram(ExitStatus::kInactivity);
+}
+
+// The next key: the type-ahead first; otherwise, after the carrier check, the local
+// keyboard and then the caller. Empty when nothing is waiting.
+std::string NextKey() {
+  DoorState& door = Door();
+  if (!door.typeAhead.empty()) {
+    std::string key = door.typeAhead.substr(0, 1);
+    door.typeAhead.erase(0, 1);
+    return key;
+  }
+  CheckCarrier();
+  if (std::optional<std::string> key = Host().keyboard.PollKey()) return *key;
+  if (!door.localMode && Host().line.CharWaiting()) return std::string(1, Host().line.ReadChar());
+  return {};
+}
+
+// Sleeps until a key or a byte comes; in a remote call no longer than the moment the
+// clock has passed the deadline.
+void WaitForKey() {
+  const DoorState& door = Door();
+  std::optional<std::int64_t> wakeAt;
+  if (!door.localMode) wakeAt = static_cast<std::int64_t>(std::floor(door.inputDeadline)) + 1;
+  Host().waiter.Wait(wakeAt);
+}
+
+void EraseLastCharacter() {
+  DoorState& door = Door();
+  if (door.inputLine.empty()) return;
+  door.inputLine.pop_back();
+  Host().screen.Write(door.localEraseSequence, false);
+  if (!door.localMode) Host().line.Write(door.remoteEraseSequence);
+}
+
+void EchoAndStore(const std::string& key) {
+  DoorState& door = Door();
+  if (door.localMode || door.snoopOn) Host().screen.Write(key, false);
+  if (!door.localMode) Host().line.Write(key);
+  if (door.inputLine.size() >= kLongestLine) return;
+  door.inputLine += key;
+  door.sendText = key;
+  door.noLineEnd = 1;
+  CheckCarrier();
+}
+
+// "3;A;20" answers this prompt with 3 and leaves A and 20, each with its Enter, for the
+// next ones. The type-ahead is empty whenever a typed line ends (typed keys are read only
+// then), so it never holds more than one line's worth.
+void StackAnswers() {
+  DoorState& door = Door();
+  const std::size_t cut = door.inputLine.find(';');
+  if (cut == std::string::npos) return;
+  door.typeAhead += door.inputLine.substr(cut + 1);
+  door.inputLine.erase(cut);
+  for (char& c : door.typeAhead)
+    if (c == ';') c = '\r';
+  door.typeAhead += '\r';
+}
+
+}  // namespace
+
+void ReadLine() {
+  DoorState& door = Door();
+  door.inputLine.clear();
+  door.inputDeadline = SecondsOfDay() + 60 * NumberValue(door.inactivityMinutes);
+  for (;;) {
+    PollHotKeys();
+    if (SecondsOfDay() > door.inputDeadline && !door.localMode) LogOffForInactivity();
+    const std::string key = NextKey();
+    if (key.empty()) {
+      WaitForKey();
+      continue;
+    }
+    if (key == door.carriageReturn) {
+      door.sendText.clear();
+      door.noLineEnd = 0;
+      EmitText();
+      break;
+    }
+    if (key == "\b" || key == "\a") {
+      EraseLastCharacter();
+      continue;
+    }
+    // Compared as text: extended keys (character 0 first) count as below a blank.
+    if (key < kLowestKey || key > kHighestKey) continue;
+    EchoAndStore(key);
+  }
+  StackAnswers();
+  door.noLineEnd = 0;
+}
+
+void AskLine() {
+  ReadLine();
+  Door().ioText = Door().inputLine;
+}
+
+}  // namespace tunx

@@ -1,0 +1,81 @@
+#include "terminal/output.h"
+
+#include <string>
+
+#include "startup/door.h"
+#include "supervision/call_clock.h"
+#include "terminal/carrier.h"
+#include "terminal/color.h"
+
+namespace tunx {
+namespace {
+
+// Set while the time checks run, so that the message one of them sends does not start
+// the checks again. Cleared on every way out, the end of the program included.
+bool timeChecksRunning = false;
+
+class TimeChecksRunning {
+ public:
+  TimeChecksRunning() { timeChecksRunning = true; }
+  ~TimeChecksRunning() { timeChecksRunning = false; }
+  TimeChecksRunning(const TimeChecksRunning&) = delete;
+  TimeChecksRunning& operator=(const TimeChecksRunning&) = delete;
+};
+
+void RunTimeChecks() {
+  if (timeChecksRunning) return;
+  const TimeChecksRunning running;
+  CheckTimeLimit();
+  CheckTimeWarning();
+}
+
+void Send(float noLineEnd) {
+  DoorState& door = Door();
+  door.sendText = door.ioText;
+  door.noLineEnd = noLineEnd;
+  EmitText();
+  door.cursorRow = 0;
+  door.cursorCol = 0;
+}
+
+}  // namespace
+
+void SendLine() { Send(0); }
+
+void SendText() { Send(1); }
+
+void ClearScreen() {
+  Door().ioText = "\x0c";
+  SendLine();
+}
+
+void EmitText() {
+  DoorState& door = Door();
+  if (door.colorOn == 1)
+    SetColor(door.fgColor, door.bgColor, door.blinkOn, door.brightOn, door.localMode);
+  bool lineEnd = true;
+  if (door.noLineEnd == 1) {
+    door.noLineEnd = 0;
+    lineEnd = false;
+  }
+  const bool positioned = door.cursorRow != 0 && door.cursorCol != 0;
+  if (door.localMode || door.snoopOn) {
+    if (positioned) Host().screen.MoveCursor(door.cursorRow, door.cursorCol);
+    Host().screen.Write(door.sendText, lineEnd);
+  }
+  if (!door.localMode) {
+    std::string bytes;
+    if (positioned)
+      bytes = "\x1b[" + std::to_string(door.cursorRow) + ";" + std::to_string(door.cursorCol) + "H";
+    bytes += door.sendText;
+    if (lineEnd) bytes += "\r";
+    if (door.colorOn == 1) bytes += door.ansiReset;
+    if (lineEnd && door.sendLineFeeds) bytes += door.lineFeed;
+    Host().line.Write(bytes);
+    CheckCarrier();
+  }
+  RunTimeChecks();
+  door.noLineEnd = 0;
+}
+
+}  // namespace tunx

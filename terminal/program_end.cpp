@@ -1,0 +1,7 @@
+#include "terminal/program_end.h"
+
+namespace tunx {
+
+void ContinueAtMainMenu() { throw BackToMainMenu{}; }
+
+}  // namespace tunx

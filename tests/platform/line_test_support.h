@@ -1,0 +1,88 @@
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Pseudo-terminals, pipes and redirected standard descriptors standing in for the caller's
+// line, and a record of the error codes the platform reports.
+namespace tunx::testing {
+
+// Installs a handler that records every reported code and lets the operation carry on.
+class ErrorRecord {
+ public:
+  ErrorRecord();
+  ~ErrorRecord();
+  ErrorRecord(const ErrorRecord&) = delete;
+  ErrorRecord& operator=(const ErrorRecord&) = delete;
+  // The codes reported so far, in order.
+  const std::vector<int>& Codes() const;
+};
+
+// A pseudo-terminal pair whose slave is the door's COM1 (through TUNX_COM1); the far side,
+// the caller's modem, is the master.
+class PtyPair {
+ public:
+  PtyPair();
+  ~PtyPair();
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
+
+  // The far side hangs up.
+  void CloseMaster();
+  void SendFromFarSide(const std::string& bytes) const;
+  // What reaches the far side within timeoutMs, up to `count` bytes.
+  std::string ReadAtFarSide(std::size_t count, int timeoutMs) const;
+  // Whether anything is waiting for the far side right now.
+  bool FarSideHasInput() const;
+  // Whether bytes from the far side reach the door's side within timeoutMs.
+  bool AwaitDoorSide(int timeoutMs) const;
+
+  int master = -1;
+  // Held open by the test so that the settings stay readable after the door closes.
+  int slave = -1;
+  std::string slaveName;
+};
+
+// A pipe; either end may be closed early.
+struct Pipe {
+  Pipe();
+  ~Pipe();
+  void CloseReadEnd();
+  void CloseWriteEnd();
+  // What has been written to the pipe so far.
+  std::string ReadAvailable() const;
+  int readEnd = -1;
+  int writeEnd = -1;
+};
+
+// Puts `replacement` in the place of a standard descriptor until Restore or the end; the
+// stdio buffers are flushed each way.
+class Redirect {
+ public:
+  Redirect(int standardFd, int replacement);
+  ~Redirect();
+  Redirect(const Redirect&) = delete;
+  Redirect& operator=(const Redirect&) = delete;
+  void Restore();
+
+ private:
+  int standardFd_;
+  int saved_;
+};
+
+// Sets an environment variable for the life of the object, then unsets it.
+class EnvironmentVariable {
+ public:
+  EnvironmentVariable(std::string name, const std::string& value);
+  ~EnvironmentVariable();
+  EnvironmentVariable(const EnvironmentVariable&) = delete;
+  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+ private:
+  std::string name_;
+};
+
+}  // namespace tunx::testing

@@ -1,0 +1,214 @@
+#include "platform/real_serial_line.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "line_test_support.h"
+#include "platform/error_report.h"
+
+namespace tunx::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class RealSerialLineTest : public ::testing::Test {
+ protected:
+  termios FarSideMode() const {
+    termios mode{};
+    tcgetattr(pty.slave, &mode);
+    return mode;
+  }
+  // What a line may hold from its last user: every setting the door must change.
+  void SpoilFarSideMode() const {
+    termios mode = FarSideMode();
+    mode.c_cflag |= HUPCL | CRTSCTS;
+    mode.c_cflag &= ~CLOCAL;
+    mode.c_iflag |= IXON | IXOFF;
+    mode.c_lflag |= ICANON | ECHO | ISIG;
+    mode.c_oflag |= OPOST;
+    tcsetattr(pty.slave, TCSANOW, &mode);
+  }
+
+  PtyPair pty;
+  ErrorRecord errors;
+  RealSerialLine line;
+};
+
+struct SettingsCase {
+  const char* openText;
+  speed_t speed;
+  bool sevenBits;
+};
+
+// A pseudo-terminal always shows 8 data bits and no parity; what it keeps is checked here,
+// the rest in line_settings_test.cpp.
+TEST_F(RealSerialLineTest, SetsTheLineAsTheFarSideReadsIt) {
+  const SettingsCase cases[] = {
+      {"COM1: 2400,E,7,1,CS,DS,CD", B2400, true},
+      {"COM1: 19200,N,8,1,CS,DS,CD", B19200, false},
+      {"COM1:300,N,8,1", B300, false},
+      {"COM1:115200 ,E,7,1,CS0,DS,CD1000", B115200, true},
+  };
+  for (const SettingsCase& c : cases) {
+    SCOPED_TRACE(c.openText);
+    SpoilFarSideMode();
+    line.Open(c.openText);
+    ASSERT_TRUE(line.IsOpen());
+    const termios mode = FarSideMode();
+    EXPECT_EQ(cfgetospeed(&mode), c.speed);
+    EXPECT_EQ(cfgetispeed(&mode), c.speed);
+    EXPECT_EQ((mode.c_iflag & ISTRIP) != 0, c.sevenBits);
+    EXPECT_EQ(mode.c_cflag & HUPCL, 0u) << "closing must not drop DTR";
+    EXPECT_NE(mode.c_cflag & CLOCAL, 0u) << "the carrier is watched by the door itself";
+    EXPECT_EQ(mode.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(mode.c_iflag & (IXON | IXOFF), 0u);
+    EXPECT_EQ(mode.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(mode.c_oflag & OPOST, 0u);
+    line.Close();
+  }
+  EXPECT_THAT(errors.Codes(), IsEmpty());
+}
+
+TEST_F(RealSerialLineTest, ASevenBitLineDropsTheParityBitOfWhatArrives) {
+  line.Open("COM1: 2400,E,7,1,CS,DS,CD");
+  pty.SendFromFarSide("\xC1\x42");
+  ASSERT_TRUE(pty.AwaitDoorSide(1000));
+  EXPECT_EQ(line.ReadChar(), 'A');
+  EXPECT_EQ(line.ReadChar(), 'B');
+}
+
+struct FaultCase {
+  const char* openText;
+  int code;
+};
+
+TEST_F(RealSerialLineTest, ReportsEachBadOpenAndStaysClosed) {
+  const FaultCase cases[] = {
+      {"COM1: 19201,N,8,1,CS,DS,CD", ErrorCode::kIllegalFunctionCall},
+      {"COM1: 0,N,8,1,CS,DS,CD", ErrorCode::kIllegalFunctionCall},
+      {"COM1: FAST,N,8,1", ErrorCode::kIllegalFunctionCall},
+      {"COM1:,N,8,1", ErrorCode::kIllegalFunctionCall},
+      {"COM1: 2400,O,8,1", ErrorCode::kIllegalFunctionCall},
+      {"COM1: 2400,N,6,1", ErrorCode::kIllegalFunctionCall},
+      {"COM1: 2400,N,8,2", ErrorCode::kIllegalFunctionCall},
+      {"COM1: 2400,N,8", ErrorCode::kIllegalFunctionCall},
+      {"COM1: 2400,N,8,1,XON", ErrorCode::kIllegalFunctionCall},
+      {"COM1 2400,N,8,1", ErrorCode::kBadFileNameOrNumber},
+      {"COM0: 2400,N,8,1", ErrorCode::kBadFileNameOrNumber},
+      {"LPT1: 2400,N,8,1", ErrorCode::kBadFileNameOrNumber},
+      {"/nonexistent/ttyS0: 2400,N,8,1", ErrorCode::kFileNotFound},
+      // Not a terminal: a fault, never the I/O error the door would pass over.
+      {"/dev/null: 2400,N,8,1", ErrorCode::kDeviceFault},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.openText);
+    const std::size_t before = errors.Codes().size();
+    line.Open(c.openText);
+    EXPECT_FALSE(line.IsOpen());
+    ASSERT_EQ(errors.Codes().size(), before + 1);
+    EXPECT_EQ(errors.Codes().back(), c.code);
+  }
+}
+
+TEST_F(RealSerialLineTest, ALockedLineCannotBeOpenedAgain) {
+  line.Open("COM1: 2400,N,8,1");
+  ASSERT_TRUE(line.IsOpen());
+  RealSerialLine second;
+  second.Open("COM1: 2400,N,8,1");
+  EXPECT_FALSE(second.IsOpen());
+  line.Open("COM1: 2400,N,8,1");
+  EXPECT_TRUE(line.IsOpen());
+  EXPECT_THAT(errors.Codes(),
+              ElementsAre(ErrorCode::kFileAlreadyOpen, ErrorCode::kFileAlreadyOpen));
+
+  line.Close();
+  second.Open("COM1: 2400,N,8,1");
+  EXPECT_TRUE(second.IsOpen()) << "closing gives the lock back";
+}
+
+TEST_F(RealSerialLineTest, ALineThatIsNotOpenReports52) {
+  line.Write("lost");
+  EXPECT_FALSE(line.CharWaiting());
+  EXPECT_EQ(line.ReadChar(), '\0');
+  line.Close();
+  EXPECT_THAT(errors.Codes(), ElementsAre(52, 52, 52));
+}
+
+TEST_F(RealSerialLineTest, CarriesBytesBothWaysAndDeliversBeforeReading) {
+  line.Open("COM1: 2400,N,8,1");
+  line.Write("WELCOME\r\n");
+  EXPECT_FALSE(pty.FarSideHasInput()) << "small writes are gathered";
+  line.Flush();
+  EXPECT_EQ(pty.ReadAtFarSide(9, 1000), "WELCOME\r\n");
+
+  EXPECT_FALSE(line.CharWaiting());
+  pty.SendFromFarSide("3\r");
+  ASSERT_TRUE(pty.AwaitDoorSide(1000));
+  ASSERT_TRUE(line.CharWaiting());
+  EXPECT_EQ(line.ReadChar(), '3');
+  line.Write("3");  // the echo goes out before the next look for input
+  EXPECT_TRUE(line.CharWaiting());
+  EXPECT_EQ(pty.ReadAtFarSide(1, 1000), "3");
+  EXPECT_EQ(line.ReadChar(), '\r');
+  EXPECT_FALSE(line.CharWaiting());
+  EXPECT_EQ(line.CharsTaken(), 2u);
+  EXPECT_THAT(errors.Codes(), IsEmpty());
+}
+
+std::string Pattern(std::size_t size) {
+  std::string bytes;
+  for (std::size_t i = 0; bytes.size() < size; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  bytes.resize(size);
+  return bytes;
+}
+
+TEST_F(RealSerialLineTest, ALargeOutputToASlowReaderArrivesWholeAndInOrder) {
+  const std::string sent = Pattern(100 * 1024);
+  line.Open("COM1: 19200,N,8,1");
+  std::string received;
+  std::thread farSide([&] {
+    while (received.size() < sent.size()) {
+      const std::string chunk = pty.ReadAtFarSide(512, 2000);
+      if (chunk.empty()) return;
+      received += chunk;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (std::size_t at = 0; at < sent.size(); at += 80) line.Write(sent.substr(at, 80));
+  line.Close();
+  farSide.join();
+  EXPECT_EQ(received.size(), sent.size());
+  EXPECT_TRUE(received == sent) << "the bytes arrive in order";
+  EXPECT_THAT(errors.Codes(), IsEmpty());
+}
+
+TEST_F(RealSerialLineTest, AWriteBlockedOnAFullLineEndsWhenTheFarSideHangsUp) {
+  line.Open("COM1: 19200,N,8,1");
+  std::thread farSide([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pty.CloseMaster();
+  });
+  line.Write(Pattern(1024 * 1024));  // far more than the pty holds; nobody reads it
+  farSide.join();
+  EXPECT_TRUE(line.HungUp());
+  EXPECT_FALSE(line.HasPendingOutput());
+  line.Write("more");
+  line.Flush();
+  EXPECT_THAT(errors.Codes(), ElementsAre(ErrorCode::kDeviceIoError)) << "reported once";
+}
+
+TEST_F(RealSerialLineTest, AHangUpEndsTheInput) {
+  line.Open("COM1: 2400,N,8,1");
+  pty.CloseMaster();
+  EXPECT_FALSE(line.CharWaiting());
+  EXPECT_TRUE(line.HungUp());
+  line.Close();
+  EXPECT_THAT(errors.Codes(), IsEmpty()) << "a hang-up is not an error of reading";
+}
+
+}  // namespace
+}  // namespace tunx::testing

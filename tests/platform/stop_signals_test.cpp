@@ -1,0 +1,58 @@
+#include "platform/stop_signals.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <csignal>
+#include <vector>
+
+namespace tunx::testing {
+namespace {
+
+std::vector<int> stops;
+
+void RecordStop(int signalNumber) { stops.push_back(signalNumber); }
+
+bool WakePipeReadable() {
+  pollfd fd{StopSignalFd(), POLLIN, 0};
+  return poll(&fd, 1, 0) > 0;
+}
+
+class StopSignalsTest : public ::testing::Test {
+ protected:
+  StopSignalsTest() {
+    stops.clear();
+    InstallStopSignals(RecordStop);
+  }
+  ~StopSignalsTest() override {
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) std::signal(signalNumber, SIG_DFL);
+  }
+};
+
+TEST_F(StopSignalsTest, EachStopSignalWakesThePipeAndReachesTheHandlerOnce) {
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    stops.clear();
+    ActOnStopSignal();
+    EXPECT_TRUE(stops.empty()) << "nothing arrived yet";
+    std::raise(signalNumber);
+    EXPECT_TRUE(WakePipeReadable());
+    ActOnStopSignal();
+    EXPECT_EQ(stops, std::vector<int>{signalNumber});
+    EXPECT_FALSE(WakePipeReadable()) << "a waiter must not keep waking";
+    ActOnStopSignal();
+    EXPECT_EQ(stops.size(), 1u);
+  }
+}
+
+TEST_F(StopSignalsTest, ABrokenPipeIsIgnored) {
+  struct sigaction action {};
+  sigaction(SIGPIPE, nullptr, &action);
+  EXPECT_EQ(action.sa_handler, SIG_IGN);
+  std::raise(SIGPIPE);
+  ActOnStopSignal();
+  EXPECT_TRUE(stops.empty());
+}
+
+}  // namespace
+}  // namespace tunx::testing

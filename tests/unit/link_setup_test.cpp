@@ -1,0 +1,164 @@
+#include <string>
+
+#include "startup/link_setup.h"
+#include "unit/whole_call_test.h"
+
+namespace tunx::testing {
+namespace {
+
+// A drop file's reader has filled in a remote caller who asked for colour.
+class LinkSetupTest : public WholeCallTest {
+ protected:
+  LinkSetupTest() {
+    state.callerName = "JOHN DOE   ";
+    state.connectSpeed = "2400";
+    state.eightBitLine = -1;
+    state.graphicsMode = 2;
+    state.snoopOn = true;
+    state.startupStage = StartupStage::kSysReader;
+  }
+
+  // Through the title and the menu back to the BBS, whether or not colour is asked.
+  std::optional<ExitStatus> RunCall() {
+    host->keyboard.Type("\rq\r20\r");
+    return EndStatus(SetUpLink);
+  }
+};
+
+TEST_F(LinkSetupTest, OpensTheLineAndGoesOnToTheReader) {
+  host->clock.Set(9, 8, 7);
+  EXPECT_EQ(RunCall(), ExitStatus::kReturnedToBbs);
+  EXPECT_EQ(host->line.openText, "COM1:2400,N,8,1,CS,DS,CD");
+  EXPECT_FALSE(state.localMode);
+  EXPECT_EQ(state.callerFirstName, "John");
+  EXPECT_EQ(state.callerLastName, "Doe");
+  EXPECT_EQ(state.startTime, "09:08:07");
+  EXPECT_EQ(state.startupStage, StartupStage::kNone);
+  EXPECT_EQ(state.warnMinutes, 5);
+  EXPECT_EQ(state.carriageReturn, "\r");
+  EXPECT_EQ(state.lineFeed, "\n");
+  EXPECT_EQ(state.localEraseSequence, "\x1d \x1d");
+  EXPECT_EQ(state.remoteEraseSequence, "\b \b");
+  EXPECT_EQ(state.ansiReset, "\x1b[0m");
+  EXPECT_TRUE(state.sendLineFeeds);
+  EXPECT_NE(host->line.sent.find("The Tunexa Reader"), std::string::npos);
+}
+
+struct SpeedCase {
+  float lockedSpeed;
+  std::string connectSpeed;
+  std::string openText;  // empty: a local call
+};
+
+class LinkSpeedTest : public LinkSetupTest, public ::testing::WithParamInterface<SpeedCase> {};
+
+TEST_P(LinkSpeedTest, TheSpeedDecidesPortAndLocalMode) {
+  state.lockedSpeed = GetParam().lockedSpeed;
+  state.connectSpeed = GetParam().connectSpeed;
+  RunCall();
+  const bool local = GetParam().openText.empty();
+  EXPECT_EQ(state.localMode, local);
+  EXPECT_EQ(host->line.opens, local ? 0 : 1);
+  if (!local) {
+    EXPECT_EQ(host->line.openText, GetParam().openText);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, LinkSpeedTest,
+                         ::testing::Values(SpeedCase{19200, "300", "COM1: 19200,N,8,1,CS,DS,CD"},
+                                           SpeedCase{19200, "0", ""}, SpeedCase{0, "0", ""},
+                                           SpeedCase{0, "LOCAL", ""}, SpeedCase{0, "", ""},
+                                           SpeedCase{0, "300", "COM1:300,N,8,1,CS,DS,CD"}));
+
+TEST_F(LinkSetupTest, ALockedSpeedLeavesALocalSpeedAlone) {
+  state.lockedSpeed = 19200;
+  state.connectSpeed = "0";
+  RunCall();
+  EXPECT_EQ(state.connectSpeed, "0");
+}
+
+TEST_F(LinkSetupTest, SevenBitLineOpensWithEvenParity) {
+  state.eightBitLine = 0;
+  RunCall();
+  EXPECT_EQ(host->line.openText, "COM1:2400,E,7,1,CS,DS,CD");
+}
+
+TEST_F(LinkSetupTest, Com0IsTheLocalWorkstation) {
+  state.comPort = "COM0";
+  state.connectSpeed = "300";
+  // The colour question is the first wait, before anything clears the screen.
+  state.graphicsMode = 1;
+  bool shown = false;
+  AtFirstWait([&] {
+    shown = ScreenShows("LOCAL WORKSTATION MODE");
+    host->keyboard.Type("\rq\r20\r");
+  });
+  EXPECT_EQ(EndStatus(SetUpLink), ExitStatus::kReturnedToBbs);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(state.localMode);
+  EXPECT_EQ(host->line.opens, 0);
+}
+
+TEST_F(LinkSetupTest, TheSysopWithoutCarrierIsLocal) {
+  state.callerName = "SYSOP   ";
+  host->uart.registers[kStatusPort] = 0x7F;
+  RunCall();
+  EXPECT_TRUE(state.localMode);
+  EXPECT_EQ(host->line.opens, 0);
+  EXPECT_EQ(state.callerFirstName, "Pat");
+  EXPECT_EQ(state.callerLastName, "Keeper");
+}
+
+TEST_F(LinkSetupTest, TheSysopCallingInIsRemote) {
+  state.callerName = "SYSOP   ";
+  RunCall();
+  EXPECT_FALSE(state.localMode);
+  EXPECT_EQ(host->line.openText, "COM1:2400,N,8,1,CS,DS,CD");
+  EXPECT_EQ(state.callerFirstName, "Pat");
+  EXPECT_EQ(state.callerLastName, "Keeper");
+}
+
+TEST_F(LinkSetupTest, SysopInOtherCaseIsAnOrdinaryCaller) {
+  state.callerName = "Sysop Smith   ";
+  host->uart.registers[kStatusPort] = 0;
+  RunCall();
+  EXPECT_EQ(host->line.opens, 1);
+  EXPECT_EQ(state.callerFirstName, "Sysop");
+  EXPECT_EQ(state.callerLastName, "Smith");
+}
+
+class LinkFailureTest : public LinkSetupTest, public ::testing::WithParamInterface<int> {};
+
+// A device error the trap would pass over still leaves no line to talk on.
+TEST_P(LinkFailureTest, AFailingOpenIsTheMessageFileReport) {
+  host->line.FailNextOpen(GetParam());
+  RunCall();
+  EXPECT_TRUE(ScreenShows("ERRROR WITH RBBS's MESSAGE FILE PCBOARD.SYS"));
+  EXPECT_EQ(host->line.sent, "");
+  EXPECT_TRUE(DtrRaised());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, LinkFailureTest,
+                         ::testing::Values(ErrorCode::kPermissionDenied, ErrorCode::kFileNotFound,
+                                           ErrorCode::kDeviceIoError));
+
+TEST_F(LinkSetupTest, ANameWithoutABlankIsTheMessageFileReport) {
+  state.callerName = "NOBLANK";
+  RunCall();
+  EXPECT_TRUE(ScreenShows("ERRROR WITH RBBS's MESSAGE FILE PCBOARD.SYS"));
+  EXPECT_EQ(host->line.opens, 0);
+}
+
+// The menu is not on the way yet when the title screen fails.
+TEST_F(LinkSetupTest, AFailureOnTheTitleScreenContinuesAtTheMenu) {
+  AtFirstWait([this] {
+    host->keyboard.Type("c\r20\r");
+    ReportError(ErrorCode::kDiskNotReady);
+  });
+  EXPECT_EQ(EndStatus(SetUpLink), ExitStatus::kReturnedToBbs);
+  EXPECT_NE(host->line.sent.find("DISK NOT READY"), std::string::npos);
+  EXPECT_NE(host->line.sent.find("The VANTROSE Reader"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tunx::testing

@@ -1,0 +1,175 @@
+#include "terminal/output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "terminal/program_end.h"
+#include "unit/call_test.h"
+
+namespace tunx::testing {
+namespace {
+
+using OutputTest = CallTest;
+
+const std::string kWhiteOnBlack = kEsc + "[37;40;1m";
+const std::string kReset = kEsc + "[0m";
+
+struct BytesCase {
+  const char* name;
+  float colorOn;
+  std::int16_t row;
+  std::int16_t col;
+  float noLineEnd;
+  std::string text;
+  std::string expected;
+};
+
+TEST_F(OutputTest, EmitTextSendsTheCallerItsBytesInOrder) {
+  const BytesCase cases[] = {
+      {"line, colour on", 1, 0, 0, 0, "HELLO", kWhiteOnBlack + "HELLO\r" + kReset + "\n"},
+      {"line, colour off", 0, 0, 0, 0, "HELLO", "HELLO\r\n"},
+      {"empty line, colour on", 1, 0, 0, 0, "", kWhiteOnBlack + "\r" + kReset + "\n"},
+      {"empty line, colour off", 0, 0, 0, 0, "", "\r\n"},
+      {"prompt at a position, colour on", 1, 13, 42, 1, " SELECT A NUMBER ->",
+       kWhiteOnBlack + kEsc + "[13;42H SELECT A NUMBER ->" + kReset},
+      {"line at a position, colour off", 0, 1, 80, 0, "X", kEsc + "[1;80HX\r\n"},
+      {"row only", 0, 5, 0, 0, "X", "X\r\n"},
+      {"column only", 1, 0, 7, 1, "X", kWhiteOnBlack + "X" + kReset},
+      {"noLineEnd other than 1", 0, 0, 0, 2, "X", "X\r\n"},
+  };
+  for (const BytesCase& c : cases) {
+    host->line.sent.clear();
+    state.colorOn = c.colorOn;
+    state.fgColor = 7;
+    state.bgColor = 0;
+    state.brightOn = 1;
+    state.cursorRow = c.row;
+    state.cursorCol = c.col;
+    state.noLineEnd = c.noLineEnd;
+    state.sendText = c.text;
+    EmitText();
+    EXPECT_EQ(Sent(), c.expected) << c.name;
+    EXPECT_EQ(state.noLineEnd, 0) << c.name;
+    EXPECT_EQ(state.cursorRow, c.row) << c.name;
+    EXPECT_EQ(state.cursorCol, c.col) << c.name;
+  }
+}
+
+TEST_F(OutputTest, WithoutLineFeedsALineEndsInACarriageReturnAlone) {
+  state.sendLineFeeds = false;
+  state.sendText = "X";
+  EmitText();
+  EXPECT_EQ(Sent(), "X\r");
+}
+
+TEST_F(OutputTest, SendLineAndSendTextUseThePositionOnceAndKeepTheText) {
+  state.ioText = "MENU";
+  state.cursorRow = 3;
+  state.cursorCol = 10;
+  SendText();
+  state.ioText = "NEXT";
+  SendLine();
+  EXPECT_EQ(Sent(), kEsc + "[3;10HMENU" + "NEXT\r\n");
+  EXPECT_EQ(state.ioText, "NEXT");
+  EXPECT_EQ(state.sendText, "NEXT");
+  EXPECT_EQ(state.cursorRow, 0);
+  EXPECT_EQ(state.cursorCol, 0);
+
+  state.cursorRow = 4;  // only one of the two: no position, both still cleared
+  SendLine();
+  EXPECT_EQ(state.cursorRow, 0);
+}
+
+TEST_F(OutputTest, SnoopMirrorsTheOutputOnTheLocalScreen) {
+  state.snoopOn = true;
+  state.ioText = "FIRST";
+  SendLine();
+  state.ioText = "AT 5,20";
+  state.cursorRow = 5;
+  state.cursorCol = 20;
+  SendText();
+  EXPECT_EQ(Row(1), "FIRST");
+  EXPECT_EQ(Row(5), std::string(19, ' ') + "AT 5,20");
+  EXPECT_EQ(host->screen.CursorRow(), 5);
+  EXPECT_EQ(host->screen.CursorCol(), 27);
+}
+
+TEST_F(OutputTest, WithoutSnoopOnlyTheLocalColourChanges) {
+  state.colorOn = 1;
+  state.fgColor = 1;
+  state.bgColor = 4;
+  state.ioText = "RED ON BLUE";
+  SendLine();
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(host->screen.Fg(), 4);
+  EXPECT_EQ(host->screen.Bg(), 1);
+  EXPECT_EQ(Sent(), kEsc + "[31;44m" + "RED ON BLUE\r" + kReset + "\n");
+}
+
+TEST_F(OutputTest, LocalModeWritesTheScreenOnlyAndSkipsTheCarrierCheck) {
+  MakeLocal();
+  state.colorOn = 1;
+  state.ioText = "LOCAL";
+  SendLine();
+  EXPECT_EQ(Row(1), "LOCAL");
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(host->uart.reads, 0);
+}
+
+TEST_F(OutputTest, EveryOutputToTheCallerIsFollowedByTheCarrierCheck) {
+  SetCarrier(false);
+  state.ioText = "LAST WORDS";
+  EXPECT_EQ(EndStatus(SendLine), ExitStatus::kCarrierLost);
+  EXPECT_EQ(Sent(), "LAST WORDS\r\n");
+}
+
+TEST_F(OutputTest, ClearScreenSendsAFormFeedLine) {
+  state.snoopOn = true;
+  state.ioText = "OLD";
+  SendLine();
+  host->line.sent.clear();
+  ClearScreen();
+  EXPECT_EQ(Sent(), "\x0c\r\n");
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(host->screen.CursorRow(), 2);
+}
+
+TEST_F(OutputTest, ClearScreenInColourWrapsTheFormFeed) {
+  state.colorOn = 1;
+  state.fgColor = 7;
+  state.brightOn = 1;
+  ClearScreen();
+  EXPECT_EQ(Sent(), kWhiteOnBlack + "\x0c\r" + kReset + "\n");
+}
+
+TEST_F(OutputTest, TimeUpSendsTheDueTextThenTheMessageOnceAndEnds) {
+  state.endTime = static_cast<float>(host->clock.seconds - 1);
+  state.warnArmed = 1;
+  state.warnMinutes = 5;
+  state.ioText = "A LINE OF THE FILE";
+  EXPECT_EQ(EndStatus(SendLine), ExitStatus::kTimeLimit);
+  EXPECT_EQ(Sent(), "A LINE OF THE FILE\r\nTIME LIMIT EXCEEDED!\r\n");
+  EXPECT_FALSE(host->line.IsOpen());
+}
+
+TEST_F(OutputTest, TimeChecksRunAgainAfterAnEndUnwoundThem) {
+  state.endTime = 0;
+  EXPECT_THROW(SendLine(), ProgramEnd);
+  host->line.Open("COM2: 2400,N,8,1,CS,DS,CD");
+  host->line.sent.clear();
+  EXPECT_THROW(SendLine(), ProgramEnd);
+  EXPECT_EQ(Sent(), "\r\nTIME LIMIT EXCEEDED!\r\n");
+}
+
+TEST_F(OutputTest, LocalTimeUpShowsTheMessageOnTheScreenOnly) {
+  MakeLocal();
+  state.endTime = 0;
+  state.ioText = "TITLE";
+  EXPECT_THROW(SendLine(), ProgramEnd);
+  EXPECT_EQ(Row(1), "TITLE");
+  EXPECT_EQ(Row(2), "TIME LIMIT EXCEEDED!");
+}
+
+}  // namespace
+}  // namespace tunx::testing
