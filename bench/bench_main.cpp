@@ -40,22 +40,6 @@ void PrepareFolder(const DoorFolder& folder, const std::string& port) {
   folder.WriteLines("TUNX1.TXT", e2e::NumberedLines("A review of the album, TUNX1", 20 + 21 * (kPages + 2), 72));
 }
 
-double StartupMs(const DoorFolder& folder, const DoorLaunch& launch) {
-  DoorRun run(folder.Path(), launch);
-  run.AwaitCallerText("(Q)UIT\x1b[0m");
-  const double ms =
-      std::chrono::duration<double, std::milli>(e2e::Clock::now() - run.StartedAt()).count();
-  run.HangUp();
-  run.AwaitExit();
-  return ms;
-}
-
-double MedianStartupMs(const DoorFolder& folder, const DoorLaunch& launch) {
-  std::vector<double> times;
-  for (int i = 0; i < kStartups; ++i) times.push_back(StartupMs(folder, launch));
-  return Median(times);
-}
-
 // Peak resident size of a whole visit over pipes, in kB.
 long PeakMemoryKb(const DoorFolder& folder) {
   DoorLaunch launch;
@@ -104,43 +88,56 @@ int Run() {
 
   std::printf("the door at the menu prompt for %lld s, then %d pages, against %s\n",
               static_cast<long long>(kIdle.count() / 1000), kPages, MINIMAL_PAGER);
+  // A first visit measures the door at rest and records its replies for the minimal pager.
   ProcStats before;
   ProcStats after;
-  SessionTimes door;
+  std::vector<std::string> doorReplies;
   {
-    DoorRun run(doorFolder.Path(), DoorLaunch{});
-    door = RunSession(run, kPages, [&] {
-      before = ReadProcStats(run.Pid());
-      run.PumpUntil([] { return false; }, kIdle);
-      after = ReadProcStats(run.Pid());
-    });
-    run.Send("q\r20\r");
-    run.AwaitExit();
+    PageSession door(doorFolder.Path(), DoorLaunch{});
+    door.ReachMenu();
+    before = ReadProcStats(door.Run().Pid());
+    door.Run().PumpUntil([] { return false; }, kIdle);
+    after = ReadProcStats(door.Run().Pid());
+    door.OpenFile();
+    for (int page = 0; page < kPages; ++page) door.NextPage();
+    doorReplies = door.Times().replies;
   }
 
   DoorFolder minimalFolder;
   const std::string replies = minimalFolder.PathOf("replies.bin");
-  WriteReplies(replies, door.replies);
+  WriteReplies(replies, doorReplies);
   DoorLaunch minimalLaunch;
   minimalLaunch.binary = MINIMAL_PAGER;
   minimalLaunch.args = {replies};
-  SessionTimes minimal;
-  {
-    DoorRun run(minimalFolder.Path(), minimalLaunch);
-    minimal = RunSession(run, kPages, [] {});
-  }
 
-  const double doorStartup = MedianStartupMs(doorFolder, DoorLaunch{});
-  const double minimalStartup = MedianStartupMs(minimalFolder, minimalLaunch);
+  // The timed visits: door and minimal pager turn about, page by page.
+  PageSession door(doorFolder.Path(), DoorLaunch{});
+  PageSession minimal(minimalFolder.Path(), minimalLaunch);
+  door.ReachMenu();
+  minimal.ReachMenu();
+  door.OpenFile();
+  minimal.OpenFile();
+  for (int page = 0; page < kPages; ++page) {
+    door.NextPage();
+    minimal.NextPage();
+  }
+  std::vector<double> doorStartups;
+  std::vector<double> minimalStartups;
+  for (int i = 0; i < kStartups; ++i) {
+    doorStartups.push_back(StartupMs(doorFolder.Path(), DoorLaunch{}));
+    minimalStartups.push_back(StartupMs(minimalFolder.Path(), minimalLaunch));
+  }
+  const double doorStartup = Median(doorStartups);
+  const double minimalStartup = Median(minimalStartups);
   const long peakKb = PeakMemoryKb(stdioFolder);
 
   const double idleCpuMs = after.cpuMs - before.cpuMs;
   const double idleRunMs = (after.runNs - before.runNs) / 1e6;
   const auto wakeUps = static_cast<double>(after.wakeUps - before.wakeUps);
-  const double doorPage = Median(door.pageMs);
-  const double minimalPage = Median(minimal.pageMs);
-  const double doorEcho = Median(door.echoMs);
-  const double minimalEcho = Median(minimal.echoMs);
+  const double doorPage = Median(door.Times().pageMs);
+  const double minimalPage = Median(minimal.Times().pageMs);
+  const double doorEcho = Median(door.Times().echoMs);
+  const double minimalEcho = Median(minimal.Times().echoMs);
   const double peakMb = static_cast<double>(peakKb) / 1024.0;
 
   Print({

@@ -11,6 +11,10 @@ using e2e::Clock;
 const std::string kPageEnd = "(Q)UIT\x1b[0m";
 const std::string kMenuEnd = " SELECT A NUMBER ->\x1b[0m";
 
+double MillisSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 // Lets the program finish what it does after its last reply (drawing the sysop's console,
 // say), so that a timing starts with the program waiting for the caller, as it does when
 // a person types.
@@ -18,50 +22,57 @@ void Settle(e2e::DoorRun& run) {
   run.PumpUntil([] { return false; }, e2e::Millis(20));
 }
 
-double MillisSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+}  // namespace
 
-// Types one key and times its echo.
-double TimeEcho(e2e::DoorRun& run, char key) {
-  Settle(run);
-  const std::size_t before = run.Received().size();
+PageSession::PageSession(const std::string& folder, const e2e::DoorLaunch& launch)
+    : run_(folder, launch) {}
+
+double PageSession::TimeEcho(char key) {
+  Settle(run_);
+  const std::size_t before = run_.Received().size();
   const Clock::time_point sent = Clock::now();
-  run.Send(std::string(1, key));
-  run.AwaitCallerBytes(before + 1);
+  run_.Send(std::string(1, key));
+  run_.AwaitCallerBytes(before + 1);
   return MillisSince(sent);
 }
 
-// Presses Enter and times the reply up to `end`; keeps the reply.
-double TimeReply(e2e::DoorRun& run, const std::string& end, SessionTimes& times) {
-  Settle(run);
-  const std::size_t before = run.Received().size();
+double PageSession::TimeReply(const std::string& end) {
+  Settle(run_);
+  const std::size_t before = run_.Received().size();
   const Clock::time_point sent = Clock::now();
-  run.Send("\r");
-  const std::size_t last = run.AwaitCallerText(end, before);
+  run_.Send("\r");
+  const std::size_t last = run_.AwaitCallerText(end, before);
   const double ms = MillisSince(sent);
-  times.replies.push_back(run.Received().substr(before, last - before));
+  times_.replies.push_back(run_.Received().substr(before, last - before));
   return ms;
 }
 
-}  // namespace
+void PageSession::ReachMenu() {
+  const std::size_t titleEnd = run_.AwaitCallerText(kPageEnd);
+  times_.startupMs = MillisSince(run_.StartedAt());
+  times_.replies.push_back(run_.Received().substr(0, titleEnd));
+  TimeEcho('c');
+  TimeReply(kMenuEnd);
+  Settle(run_);
+}
 
-SessionTimes RunSession(e2e::DoorRun& run, int pages, const std::function<void()>& atMenu) {
-  SessionTimes times;
-  const std::size_t titleEnd = run.AwaitCallerText(kPageEnd);
-  times.startupMs = std::chrono::duration<double, std::milli>(Clock::now() - run.StartedAt()).count();
-  times.replies.push_back(run.Received().substr(0, titleEnd));
-  TimeEcho(run, 'c');
-  TimeReply(run, kMenuEnd, times);
-  Settle(run);
-  atMenu();
-  TimeEcho(run, '1');
-  TimeReply(run, kPageEnd, times);
-  for (int page = 0; page < pages; ++page) {
-    times.echoMs.push_back(TimeEcho(run, 'c'));
-    times.pageMs.push_back(TimeReply(run, kPageEnd, times));
-  }
-  return times;
+void PageSession::OpenFile() {
+  TimeEcho('1');
+  TimeReply(kPageEnd);
+}
+
+void PageSession::NextPage() {
+  times_.echoMs.push_back(TimeEcho('c'));
+  times_.pageMs.push_back(TimeReply(kPageEnd));
+}
+
+double StartupMs(const std::string& folder, const e2e::DoorLaunch& launch) {
+  e2e::DoorRun run(folder, launch);
+  run.AwaitCallerText(kPageEnd);
+  const double ms = MillisSince(run.StartedAt());
+  run.HangUp();
+  run.AwaitExit();
+  return ms;
 }
 
 void WriteReplies(const std::string& path, const std::vector<std::string>& replies) {

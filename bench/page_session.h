@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +7,8 @@
 
 // The scripted visit the benchmark times, the same for the door and for the minimal pager:
 // the title screen, "c" to the menu, "1" for a long file, then page after page with "c".
+// It goes step by step, so that two programs can be timed turn about, under the same
+// conditions of the machine.
 namespace tunx::bench {
 
 struct SessionTimes {
@@ -18,8 +19,29 @@ struct SessionTimes {
   std::vector<std::string> replies;
 };
 
-// `atMenu` runs while the program waits at the menu prompt.
-SessionTimes RunSession(e2e::DoorRun& run, int pages, const std::function<void()>& atMenu);
+class PageSession {
+ public:
+  PageSession(const std::string& folder, const e2e::DoorLaunch& launch);
+
+  e2e::DoorRun& Run() { return run_; }
+  const SessionTimes& Times() const { return times_; }
+  // The title screen, then "c" and the menu; leaves the program waiting at the menu.
+  void ReachMenu();
+  // "1" and the first page of the file.
+  void OpenFile();
+  // "c", timed to its echo, and Enter, timed to the end of the next page.
+  void NextPage();
+
+ private:
+  double TimeEcho(char key);
+  double TimeReply(const std::string& end);
+
+  e2e::DoorRun run_;
+  SessionTimes times_;
+};
+
+// Start to the last byte of the title screen, in ms.
+double StartupMs(const std::string& folder, const e2e::DoorLaunch& launch);
 
 // Writes replies as records of a decimal length, a line feed and the bytes.
 void WriteReplies(const std::string& path, const std::vector<std::string>& replies);
