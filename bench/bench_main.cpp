@@ -37,7 +37,8 @@ void PrepareFolder(const DoorFolder& folder, const std::string& port) {
   def.comPort = port;
   folder.WriteDoorDef(def);
   folder.WriteSysDropFile(e2e::SysDropFile{});
-  folder.WriteLines("TUNX1.TXT", e2e::NumberedLines("A review of the album, TUNX1", 20 + 21 * (kPages + 2), 72));
+  const int lines = 20 + 21 * (kPages + 2);
+  folder.WriteLines("TUNX1.TXT", e2e::NumberedLines("A review of the album, TUNX1", lines, 72));
 }
 
 // Peak resident size of a whole visit over pipes, in kB.
