@@ -31,10 +31,11 @@ void ParseCommandLine(const std::string& tail) {
   if (text.find("/C") != std::string::npos) door.lockedSpeed = kDefaultLockedSpeed;
   const std::size_t option = text.find("/C=");
   if (option == std::string::npos) return;
-  // The speed is at most five characters and ends at a blank, so that a word after it
-  // ("/C=300 2") does not run into its digits.
+  // The speed is at most five characters and ends at the blank after it, so that a word
+  // after it ("/C=300 2") does not run into its digits.
   std::string speed = text.substr(option + 3, kSpeedCharacters);
-  speed.erase(std::min(speed.find(' '), speed.size()));
+  const std::size_t digits = speed.find_first_not_of(' ');
+  if (digits != std::string::npos) speed.erase(std::min(speed.find(' ', digits), speed.size()));
   if (!speed.empty()) door.lockedSpeed = NumberValue(speed);
 }
 

@@ -38,7 +38,7 @@ TEST_F(ConfigurationTest, TheCommandTailGivesTheNodeAndTheForcedSpeed) {
       {"/c", false, 2, 19200},    {"/C=300", false, 2, 300},   {"/c=2400", false, 2, 2400},
       {"/C=", false, 2, 19200},   {"/C=XYZ", false, 2, 0},     {"/C=115200", false, 2, 11520},
       {"2 /C=300", true, 3, 300}, {"/C=300 2", false, 2, 300}, {"1 /C=", true, 2, 19200},
-      {"4 /X", true, 5, 0},
+      {"4 /X", true, 5, 0},       {"/C= 300", false, 2, 300},  {"/C=   ", false, 2, 0},
   };
   for (const TailCase& c : cases) {
     state.lockedSpeed = -1;
@@ -52,11 +52,11 @@ TEST_F(ConfigurationTest, TheCommandTailGivesTheNodeAndTheForcedSpeed) {
 
 TEST_F(ConfigurationTest, DoorDefHoldsSevenItems) {
   host->WriteFile("DOOR.DEF",
-                  "Bill\r\nGates\r\nC:\\PCB\\PCBOARD.SYS\r\nCOM1\r\n\"Smith, Jones BBS\"\r\n"
+                  "Orla\r\nPenhale\r\nC:\\PCB\\PCBOARD.SYS\r\nCOM1\r\n\"Smith, Jones BBS\"\r\n"
                   "3\r\n2.5\r\n");
   ReadDoorDef();
-  EXPECT_EQ(state.sysopFirstName, "Bill");
-  EXPECT_EQ(state.sysopLastName, "Gates");
+  EXPECT_EQ(state.sysopFirstName, "Orla");
+  EXPECT_EQ(state.sysopLastName, "Penhale");
   EXPECT_EQ(state.dropFilePath, "C:\\PCB\\PCBOARD.SYS");
   EXPECT_EQ(state.comPort, "COM1");
   EXPECT_EQ(state.bbsName, "Smith, Jones BBS");
@@ -66,7 +66,7 @@ TEST_F(ConfigurationTest, DoorDefHoldsSevenItems) {
 }
 
 TEST_F(ConfigurationTest, AnUnquotedCommaShiftsTheLaterItems) {
-  host->WriteFile("DOOR.DEF", "Bill\nGates\nPCBOARD.SYS\nCOM2\nSmith, Jones BBS\n3\n45\n");
+  host->WriteFile("DOOR.DEF", "Orla\nPenhale\nPCBOARD.SYS\nCOM2\nSmith, Jones BBS\n3\n45\n");
   ReadDoorDef();
   EXPECT_EQ(state.bbsName, "Smith");
   EXPECT_EQ(state.inactivityMinutes, "Jones BBS");
@@ -81,7 +81,7 @@ TEST_F(ConfigurationTest, AMinutesItemThatIsNoNumberAllowsNone) {
 }
 
 TEST_F(ConfigurationTest, AShortDoorDefReportsReadingPastTheEnd) {
-  host->WriteFile("DOOR.DEF", "Bill\nGates\nPCBOARD.SYS\nCOM1\nBBS\n");
+  host->WriteFile("DOOR.DEF", "Orla\nPenhale\nPCBOARD.SYS\nCOM1\nBBS\n");
   ReadDoorDef();
   EXPECT_EQ(reported, (std::vector<int>{ErrorCode::kInputPastEnd, ErrorCode::kInputPastEnd}));
 }

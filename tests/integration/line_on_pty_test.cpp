@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/console.h"
+#include "platform/counted_keyboard.h"
+#include "platform/error_report.h"
+#include "platform/files.h"
+#include "platform/local_screen.h"
+#include "platform/real_clock.h"
+#include "platform/real_serial_line.h"
+#include "platform/real_uart.h"
+#include "platform/real_waiter.h"
+#include "startup/door.h"
+#include "startup/start_door.h"
+#include "terminal/line_input.h"
+#include "terminal/program_end.h"
+
+// The line editor on the real serial line, UART and waiter, with a pseudo-terminal as the
+// caller's modem: the test holds the master, the door opens the slave as COM2.
+namespace tunx::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Counts the door's sleeps, so that a wait can be shown not to spin.
+class CountingWaiter : public Waiter {
+ public:
+  explicit CountingWaiter(Waiter& waiter) : waiter_(waiter) {}
+  void Wait(std::optional<std::int64_t> wakeAt) override {
+    ++waits;
+    waiter_.Wait(wakeAt);
+  }
+  int waits = 0;
+
+ private:
+  Waiter& waiter_;
+};
+
+class LineOnPtyTest : public ::testing::Test {
+ protected:
+  LineOnPtyTest() {
+    int slave = -1;
+    char name[256];
+    if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) std::abort();
+    setenv("TUNX_COM2", name, 1);
+    InstallDoor(state, platform);
+    state.comPort = "COM2";
+    SelectUartPorts();
+    line.Open("COM2:2400,N,8,1,CS,DS,CD");
+    close(slave);  // the door's descriptor is the only one left on the slave
+    state.sendLineFeeds = true;
+    state.carriageReturn = "\r";
+    state.lineFeed = "\n";
+    state.ansiReset = "\x1b[0m";
+    state.inactivityMinutes = "5";
+    state.endTime = static_cast<float>(clock.SecondsOfDay() + 3600);
+  }
+
+  ~LineOnPtyTest() override {
+    if (hangUp_.joinable()) hangUp_.join();
+    line.Close();
+    if (master_ >= 0) close(master_);
+    unsetenv("TUNX_COM2");
+    SetErrorHandler(nullptr);
+  }
+
+  // The caller's modem hangs up after the delay; returns the moment it did.
+  void HangUpAfter(std::chrono::milliseconds delay) {
+    hangUp_ = std::thread([this, delay] {
+      std::this_thread::sleep_for(delay);
+      hungUpAt_ = Clock::now();
+      close(master_);
+      master_ = -1;
+    });
+  }
+
+  // The status the door ends with while reading a line.
+  std::optional<ExitStatus> AskLineUntilItEnds() {
+    try {
+      AskLine();
+    } catch (const ProgramEnd& end) {
+      return end.status;
+    }
+    return std::nullopt;
+  }
+
+  std::string ReadAtFarSide(std::size_t count) const {
+    std::string bytes;
+    pollfd fd{master_, POLLIN, 0};
+    while (bytes.size() < count && poll(&fd, 1, 2000) > 0) {
+      char buffer[256];
+      const ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+  }
+
+  DoorState state{};
+  LocalScreen screen;
+  Console console{screen};  // never started: no sysop's terminal in a test
+  CountedKeyboard keyboard{console};
+  RealSerialLine line;
+  RealUart uart{line};
+  RealClock clock;
+  Files files;
+  RealWaiter realWaiter{console, keyboard, line, clock};
+  CountingWaiter waiter{realWaiter};
+  Platform platform{screen, keyboard, line, uart, clock, files, waiter, ""};
+
+  int master_ = -1;
+  std::thread hangUp_;
+  std::atomic<Clock::time_point> hungUpAt_{};
+};
+
+TEST_F(LineOnPtyTest, TheCallersAnswerArrivesAndIsEchoed) {
+  const std::string answer = "20\r";
+  ASSERT_EQ(write(master_, answer.data(), answer.size()), 3);
+  AskLine();
+  EXPECT_EQ(state.ioText, "20");
+  line.Flush();  // output is delivered before the door's next sleep; there is none here
+  EXPECT_EQ(ReadAtFarSide(4), "20\r\n");
+}
+
+TEST_F(LineOnPtyTest, AHangUpEndsTheDoorWithinASecond) {
+  HangUpAfter(std::chrono::milliseconds(300));
+  EXPECT_EQ(AskLineUntilItEnds(), ExitStatus::kCarrierLost);
+  const auto afterHangUp = Clock::now() - hungUpAt_.load();
+  std::printf("hang-up noticed after %lld us\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::microseconds>(afterHangUp).count()));
+  EXPECT_LT(afterHangUp, std::chrono::seconds(1));
+  EXPECT_FALSE(line.IsOpen());
+}
+
+// Ten seconds at a prompt with nothing arriving: the door sleeps in the kernel and the
+// processor time it takes is printed.
+TEST_F(LineOnPtyTest, AnIdlePromptSleeps) {
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  const auto start = Clock::now();
+  HangUpAfter(std::chrono::seconds(10));
+  EXPECT_EQ(AskLineUntilItEnds(), ExitStatus::kCarrierLost);
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  const auto micros = [](const timeval& t) { return t.tv_sec * 1'000'000L + t.tv_usec; };
+  const long cpu = micros(after.ru_utime) + micros(after.ru_stime) - micros(before.ru_utime) -
+                   micros(before.ru_stime);
+  const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  std::printf("idle prompt: %ld us of processor time in %lld ms, %d waits\n", cpu,
+              static_cast<long long>(wall.count()), waiter.waits);
+  RecordProperty("cpu_microseconds", std::to_string(cpu));
+  EXPECT_LE(waiter.waits, 3);
+}
+
+}  // namespace
+}  // namespace tunx::testing
