@@ -112,6 +112,7 @@ void Console::Pump() {
   }
   if (resized) {
     clear();
+    session_->painter.Forget();
     drawnVersion_ = ~screen_.Version();
     Flush();
   }

@@ -49,6 +49,9 @@ void Painter::Paint(const LocalScreen& screen) {
   for (int row = 1; row <= rows; ++row) {
     for (int col = 1; col <= cols; ++col) {
       const Cell& cell = screen.At(row, col);
+      Cell& shown = shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
+      if (painted_ && shown == cell) continue;
+      shown = cell;
       const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.glyph)), L'\0'};
       const short pair = colors_ ? PairFor(cell.fg & 15, cell.bg) : 0;
       cchar_t drawn;
@@ -57,6 +60,7 @@ void Painter::Paint(const LocalScreen& screen) {
       mvadd_wch(row - 1, col - 1, &drawn);
     }
   }
+  painted_ = true;
   const bool cursorShown = !screen.CursorHidden() && screen.CursorRow() <= rows &&
                            screen.CursorCol() <= cols;
   curs_set(cursorShown ? 1 : 0);

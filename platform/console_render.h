@@ -12,8 +12,11 @@ class Painter {
  public:
   // Learns the terminal's colours; call once curses has started its colours.
   void Begin();
-  // Puts every visible cell and the cursor on the curses screen; the caller refreshes.
+  // Puts the visible cells that changed since the last paint, and the cursor, on the
+  // curses screen; the caller refreshes.
   void Paint(const LocalScreen& screen);
+  // Makes the next paint put every cell, as after the terminal was cleared.
+  void Forget() { painted_ = false; }
 
  private:
   // The curses colour pair for a PC foreground (0 to 15) and background, made on first
@@ -25,6 +28,9 @@ class Painter {
   bool sixteenColors_ = false;
   std::array<short, 16 * 8> pairs_{};
   short nextPair_ = 1;
+  // What the terminal shows, so that a page of output repaints only its own cells.
+  std::array<std::array<Cell, kScreenColumns>, kScreenRows> shown_{};
+  bool painted_ = false;
 };
 
 }  // namespace tunx::console

@@ -220,7 +220,7 @@ void RealSerialLine::Close() {
     if (!delivered) tcflush(writeFd_, TCOFLUSH);
     close(readFd_);
   }
-  open_ = onStdio_ = hungUp_ = dropReported_ = blockingFds_ = restoreStdioMode_ = false;
+  open_ = onStdio_ = hungUp_ = hangUpTold_ = dropReported_ = blockingFds_ = restoreStdioMode_ = false;
   readFd_ = writeFd_ = -1;
   output_.clear();
   input_.clear();

@@ -36,6 +36,10 @@ class RealSerialLine : public SerialLine {
   // Whether the caller has gone: end of input, an I/O error, a broken pipe or a hang-up.
   bool HungUp() const { return hungUp_; }
   void MarkHungUp() { hungUp_ = true; }
+  // A hang-up the door has not been told of yet, by its carrier watch or by a wait that
+  // returned for it.
+  bool HangUpUntold() const { return hungUp_ && !hangUpTold_; }
+  void TellHangUp() { hangUpTold_ = hungUp_; }
   bool HasBufferedInput() const { return readPos_ < input_.size(); }
   // How many received characters the door has taken so far.
   std::uint64_t CharsTaken() const { return charsTaken_; }
@@ -60,6 +64,7 @@ class RealSerialLine : public SerialLine {
   bool open_ = false;
   bool onStdio_ = false;
   bool hungUp_ = false;
+  bool hangUpTold_ = false;
   bool dropReported_ = false;
   // The descriptors of standard input and output are never set non-blocking, since the
   // BBS shares them: those are polled before each read and write.

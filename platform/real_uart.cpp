@@ -69,16 +69,19 @@ void RealUart::WithLine(const std::function<void(int readFd, int writeFd)>& use)
 std::uint8_t RealUart::ModemStatus() {
   std::uint8_t status = 0;
   WithLine([&](int readFd, int writeFd) {
+    const bool openLine = line_.IsOpen() && readFd == line_.ReadFd();
     int lines = 0;
-    if (ioctl(readFd, TIOCMGET, &lines) == 0) {
+    if (!(openLine && readFd == noModemLinesFd_) && ioctl(readFd, TIOCMGET, &lines) == 0) {
       if ((lines & TIOCM_CAR) != 0) status |= kCarrierDetect;
       if ((lines & TIOCM_RNG) != 0) status |= kRing;
       if ((lines & TIOCM_DSR) != 0) status |= kDataSetReady;
       if ((lines & TIOCM_CTS) != 0) status |= kClearToSend;
       if (line_.IsOpen() && line_.HungUp()) status &= ~kCarrierDetect;
-    } else if (LineUp(readFd, writeFd)) {
-      status = kCarrierDetect;
+    } else {
+      if (openLine) noModemLinesFd_ = readFd;
+      if (LineUp(readFd, writeFd)) status = kCarrierDetect;
     }
+    if (openLine && (status & kCarrierDetect) == 0) line_.TellHangUp();
   });
   return status;
 }

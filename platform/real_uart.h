@@ -36,6 +36,9 @@ class RealUart : public Uart {
 
   RealSerialLine& line_;
   std::string comPort_;
+  // The open line's descriptor once it has shown that it has no modem lines, so that the
+  // carrier watch after every output does not ask again.
+  int noModemLinesFd_ = -1;
 };
 
 }  // namespace tunx

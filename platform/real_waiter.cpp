@@ -24,6 +24,12 @@ void RealWaiter::Wait(std::optional<std::int64_t> wakeAt) {
   line_.Flush();
   console_.Flush();
   ActOnStopSignal();
+  // A hang-up found by the flush above, or while the door read or wrote since it last
+  // looked at the carrier, is news of its own: the line is not polled once it is down.
+  if (line_.IsOpen() && line_.HangUpUntold()) {
+    line_.TellHangUp();
+    return;
+  }
   const bool keysWaiting = KeyNews() && console_.HasPendingInput();
   const bool callerWaiting = CallerNews() && line_.HasBufferedInput();
   if (keysWaiting || callerWaiting) {
@@ -33,6 +39,7 @@ void RealWaiter::Wait(std::optional<std::int64_t> wakeAt) {
   }
   const int timeoutMs = TimeoutFor(wakeAt);
   if (timeoutMs != 0) SleepUntilSomething(timeoutMs);
+  if (line_.IsOpen()) line_.TellHangUp();
   ActOnStopSignal();
 }
 

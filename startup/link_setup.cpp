@@ -31,6 +31,13 @@ void RecogniseSysop(DoorState& door) {
   door.callerLastName = door.sysopLastName;
 }
 
+// Long enough for the sysop to read the notice before the title screen clears it: one to
+// two seconds, or until a key is pressed.
+void PauseForTheSysop() {
+  constexpr std::int64_t kPauseSeconds = 2;
+  Host().waiter.Wait(Host().clock.SecondsOfDay() + kPauseSeconds);
+}
+
 void OpenLink(DoorState& door) {
   if (door.localMode) return;
   SerialLine& line = Host().line;
@@ -59,6 +66,7 @@ void SetUpLink() {
   if (NumberValue(door.connectSpeed) < 1) door.localMode = true;
   if (door.comPort == "COM0") {
     Host().screen.WriteLine("LOCAL WORKSTATION MODE");
+    PauseForTheSysop();
     door.localMode = true;
   }
   OpenLink(door);

@@ -53,11 +53,12 @@ TEST_F(LocalWorkstation, TheWholeVisitHappensAtTheConsoleWithoutALine) {
   EXPECT_FALSE(HasOpen(door->Pid(), door->CallerSlavePath()));
 
   door->Type("c\r");
-  ASSERT_TRUE(at(13, 42, " SELECT A NUMBER ->")) << door->Report();
+  // The terminal is painted from the top down: the menu's last row comes after its prompt.
+  ASSERT_TRUE(at(22, 15, "20) RETURN TO BBS       ")) << door->Report();
+  EXPECT_EQ(screen.Text(13, 42, 19), " SELECT A NUMBER ->");
   EXPECT_EQ(screen.Text(2, 10, 60), FullBlocks(60));
   EXPECT_EQ(screen.Text(9, 42, 21), FullBlocks(21));
   EXPECT_EQ(screen.Text(3, 15, 24), "A)  TNUX Index          ");
-  EXPECT_EQ(screen.Text(22, 15, 24), "20) RETURN TO BBS       ");
   EXPECT_EQ(screen.Text(8, 42, 21), "The VANTROSE Reader  ");
 
   door->Type("3\r");
