@@ -225,6 +225,9 @@ void DoorRun::Pump(Clock::time_point deadline) {
       Reap();
     } else if (fd == callerIn_) {
       TakeIn(fd, &received_, false);
+      // The caller's bytes are looked at before the console's are emulated, so that a
+      // timing of what the caller receives does not include the emulator's work.
+      return;
     } else if (fd == errorIn_) {
       TakeIn(fd, &errorOutput_, false);
     } else {
