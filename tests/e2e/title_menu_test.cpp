@@ -1,8 +1,9 @@
 #include <ctime>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
 
 #include "e2e/door_call_fixture.h"
 
@@ -82,16 +83,20 @@ TEST_F(Menu, ShowsTodaysDateAndTheTimeItWasDrawn) {
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   const std::tm after = Now();
 
-  std::smatch found;
   const std::string& received = door->Received();
-  ASSERT_TRUE(std::regex_search(received, found,
-                                std::regex("\x1b\\[10;42H {6}(\\d\\d-\\d\\d-\\d{4}) {5}")));
+  // The text written at a position: the bytes after its cursor sequence.
+  auto writtenAt = [&](const std::string& position, std::size_t length) {
+    const std::size_t at = received.find(position);
+    return at == std::string::npos ? std::string() : received.substr(at + position.size(), length);
+  };
+  const std::string dateItem = writtenAt("\x1b[10;42H", 21);
+  ASSERT_THAT(dateItem, ::testing::MatchesRegex(" {6}[0-9]{2}-[0-9]{2}-[0-9]{4} {5}"));
   char today[16];
   std::strftime(today, sizeof today, "%m-%d-%Y", &after);
-  EXPECT_EQ(found[1].str(), today);
-  ASSERT_TRUE(std::regex_search(received, found,
-                                std::regex("\x1b\\[11;42H {7}(\\d\\d:\\d\\d:\\d\\d) {6}")));
-  const int shown = SecondsOf(found[1].str());
+  EXPECT_EQ(dateItem.substr(6, 10), today);
+  const std::string timeItem = writtenAt("\x1b[11;42H", 21);
+  ASSERT_THAT(timeItem, ::testing::MatchesRegex(" {7}[0-9]{2}:[0-9]{2}:[0-9]{2} {6}"));
+  const int shown = SecondsOf(timeItem.substr(7, 8));
   const int from = before.tm_hour * 3600 + before.tm_min * 60 + before.tm_sec;
   const int to = after.tm_hour * 3600 + after.tm_min * 60 + after.tm_sec;
   if (from <= to) {  // not across midnight

@@ -1,11 +1,11 @@
 #include "platform/real_clock.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
 
 #include <optional>
-#include <regex>
 #include <string>
 
 namespace tunx {
@@ -97,13 +97,12 @@ TEST(RealClockTest, AMovedWallClockChangesTheTextsButNotTheSeconds) {
 TEST(RealClockTest, TextsAreHhMmSsAndMmDdYyyy) {
   RealClock clock;
   const std::string time = clock.TimeText();
-  EXPECT_TRUE(std::regex_match(time, std::regex(R"(([01]\d|2[0-3]):[0-5]\d:[0-6]\d)"))) << time;
+  EXPECT_THAT(time, ::testing::MatchesRegex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-6][0-9]"));
   const time_t now = ::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   const std::string date = clock.DateText();
-  EXPECT_TRUE(std::regex_match(date, std::regex(R"((0[1-9]|1[0-2])-(0[1-9]|[12]\d|3[01])-\d{4})")))
-      << date;
+  EXPECT_THAT(date, ::testing::MatchesRegex("(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-[0-9]{4}"));
   EXPECT_EQ(std::stoi(date.substr(6)), local.tm_year + 1900);
 }
 
