@@ -1,10 +1,8 @@
 #include "e2e/caller_stream.h"
 
+#include "expected/screen_texts.h"
+
 namespace tunx::e2e {
-
-const char* const kTitleNotice = "Music reviews to read online";
-const char* const kMenuCredit = "Pick a review and enjoy the read";
-
 namespace {
 
 const std::string kEsc = "\x1b";
@@ -73,7 +71,7 @@ void CallerStream::TitleScreen() {
   Line();
   ClearScreen();
   Line("The Tunexa Reader", 10, 21);
-  Item(7, std::nullopt, 12, 25, kTitleNotice);
+  Item(7, std::nullopt, 12, 25, expected::kTitleNotice);
   PagePrompt();
 }
 
@@ -81,20 +79,11 @@ void CallerStream::Menu() {
   Colors(7, 0);
   Line();
   ClearScreen();
-  Line(kMenuCredit, 1, 23);
+  Line(expected::kMenuCredit, 1, 23);
   Item(7, std::nullopt, 2, 10, Repeat('\xDB', 60));
   Item(7, std::nullopt, 22, 10, Repeat('\xDB', 60));
-  static const char* const kEntries[] = {
-      "A)  TNUX Index          ", "1)  #1 From Index       ", "2)  #2 From Index       ",
-      "3)  #2 From Index       ", "4)  #4 From Index       ", "5)  #5 From Index       ",
-      "6)  #6 From Index       ", "7)  #7 From Index       ", "8)  #8 From Index       ",
-      "9) #9 From Index       ",  "10) #10 From Index      ", "11) #11 From Index      ",
-      "12) #12 From Index      ", "13) #13 From Index      ", "14) #14 From Index      ",
-      "15) #15 From Index      ", "16) #16 From Index      ", "17) #17 From Index      ",
-      "18) #18 From Index      ", "20) RETURN TO BBS       ",
-  };
   int row = 3;
-  for (const char* entry : kEntries) {
+  for (std::string_view entry : expected::kMenuTexts) {
     Item(0, row == 3 ? std::optional<int>(2) : std::nullopt, row, 15, entry);
     ++row;
   }

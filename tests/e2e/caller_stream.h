@@ -13,11 +13,6 @@ namespace tunx::e2e {
 // Stands for one decimal digit of the menu's date or time, which the test cannot know.
 constexpr char kAnyDigit = '\x01';
 
-// The door's own texts on the title screen (row 12, column 25) and the menu (row 1,
-// column 23).
-extern const char* const kTitleNotice;
-extern const char* const kMenuCredit;
-
 class CallerStream {
  public:
   explicit CallerStream(bool colorOn) : colorOn_(colorOn) {}

@@ -1,6 +1,7 @@
 #include <string>
 #include <string_view>
 
+#include "expected/screen_texts.h"
 #include "reader/menu.h"
 #include "reader/return_to_bbs.h"
 #include "unit/whole_call_test.h"
@@ -11,18 +12,7 @@ namespace {
 
 constexpr std::string_view kPagePrompt = "PRESS (C)ONTINUE OR (Q)UIT";
 constexpr std::string_view kMenuPrompt = " SELECT A NUMBER ->";
-constexpr std::string_view kCredit = "Pick a review and enjoy the read";
-constexpr std::string_view kNotice = "Music reviews to read online";
 
-constexpr std::string_view kMenuTexts[] = {
-    "A)  TNUX Index          ", "1)  #1 From Index       ", "2)  #2 From Index       ",
-    "3)  #2 From Index       ", "4)  #4 From Index       ", "5)  #5 From Index       ",
-    "6)  #6 From Index       ", "7)  #7 From Index       ", "8)  #8 From Index       ",
-    "9) #9 From Index       ",  "10) #10 From Index      ", "11) #11 From Index      ",
-    "12) #12 From Index      ", "13) #13 From Index      ", "14) #14 From Index      ",
-    "15) #15 From Index      ", "16) #16 From Index      ", "17) #17 From Index      ",
-    "18) #18 From Index      ", "20) RETURN TO BBS       ",
-};
 
 const Colors kWhiteOnBlue{7, 4};
 
@@ -32,15 +22,15 @@ void AddTitle(Wire& wire) {
       .Line(kWhiteOnBlue, "")
       .Clear(kWhiteOnBlue)
       .Line(kWhiteOnBlue, "The Tunexa Reader", 10, 21)
-      .Item(kWhiteOnBlue, 12, 25, kNotice)
+      .Item(kWhiteOnBlue, 12, 25, expected::kTitleNotice)
       .PromptItem(kWhiteOnBlue, 24, 28, kPagePrompt);
 }
 
 void AddMenu(Wire& wire, std::string_view date, std::string_view time) {
   const std::string bar(60, '\xDB');
-  wire.Line({7, 0}, "").Clear({7, 0}).Line({7, 0}, kCredit, 1, 23);
+  wire.Line({7, 0}, "").Clear({7, 0}).Line({7, 0}, expected::kMenuCredit, 1, 23);
   wire.Item({7, 0}, 2, 10, bar).Item({7, 0}, 22, 10, bar);
-  for (int i = 0; i < 20; ++i) wire.Item({0, 2}, 3 + i, 15, kMenuTexts[i]);
+  for (int i = 0; i < 20; ++i) wire.Item({0, 2}, 3 + i, 15, expected::kMenuTexts[i]);
   for (int row = 8; row <= 11; ++row) wire.Item({1, 2}, row, 40, "\xDE");
   wire.Item({7, 1}, 8, 42, "The VANTROSE Reader  ")
       .Item({7, 1}, 9, 42, std::string(21, '\xDB'))
@@ -107,7 +97,7 @@ TEST_P(IndexAnswerTest, BothCasesOfAShowTheIndex) {
   EXPECT_EQ(EndStatus(RunMainMenu), ExitStatus::kReturnedToBbs);
   EXPECT_NE(host->line.sent.find("The index of reviews\r\n"), std::string::npos);
   // Back from the file, the whole menu is drawn again.
-  EXPECT_EQ(Count(host->line.sent, kCredit), 2);
+  EXPECT_EQ(Count(host->line.sent, expected::kMenuCredit), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IndexAnswerTest, ::testing::Values("A", "a"));
