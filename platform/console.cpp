@@ -118,6 +118,10 @@ void Console::Pump() {
   }
 }
 
+bool Console::HasChanges() const {
+  return started_ && (screen_.Version() != drawnVersion_ || screen_.Bells() > drawnBells_);
+}
+
 void Console::Flush() {
   if (!started_) return;
   if (screen_.Bells() > drawnBells_) beep();

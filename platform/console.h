@@ -32,6 +32,8 @@ class Console : public Keyboard {
   bool HasPendingInput() const { return !keys_.empty() || hotKeys_ != 0; }
   // Reads what the terminal has sent without blocking and decodes it.
   void Pump();
+  // Whether the model has changed since the last draw.
+  bool HasChanges() const;
   // Draws the model when it has changed since the last draw.
   void Flush();
   // Gives the terminal back as it was. Safe to call more than once.

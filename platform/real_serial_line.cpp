@@ -155,6 +155,7 @@ bool RealSerialLine::Deliver(int idleLimitMs) {
     return false;
   }
   output_.erase(0, sent);
+  bytesDelivered_ += sent;
   return output_.empty();
 }
 

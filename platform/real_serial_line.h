@@ -43,6 +43,8 @@ class RealSerialLine : public SerialLine {
   bool HasBufferedInput() const { return readPos_ < input_.size(); }
   // How many received characters the door has taken so far.
   std::uint64_t CharsTaken() const { return charsTaken_; }
+  // How many bytes the system has taken from the door so far.
+  std::uint64_t BytesDelivered() const { return bytesDelivered_; }
   bool HasPendingOutput() const { return !output_.empty(); }
   // Delivers the queued bytes, sleeping while the line is full. Gives up when the caller
   // hangs up (the bytes are dropped and code 57 reported, once) or a stop signal arrives.
@@ -77,6 +79,7 @@ class RealSerialLine : public SerialLine {
   std::string input_;
   std::size_t readPos_ = 0;
   std::uint64_t charsTaken_ = 0;
+  std::uint64_t bytesDelivered_ = 0;
 };
 
 }  // namespace tunx

@@ -1,6 +1,7 @@
 #include "platform/real_waiter.h"
 
 #include <poll.h>
+#include <sched.h>
 
 #include <algorithm>
 
@@ -22,6 +23,11 @@ int RealWaiter::TimeoutFor(std::optional<std::int64_t> wakeAt) {
 
 void RealWaiter::Wait(std::optional<std::int64_t> wakeAt) {
   line_.Flush();
+  // The system moves what the door wrote to the caller on in work it queues, often on
+  // this processor; drawing the console first (hundreds of microseconds of terminal
+  // output) would hold the caller's bytes back until it is done.
+  if (line_.BytesDelivered() != deliveredAtDraw_ && console_.HasChanges()) sched_yield();
+  deliveredAtDraw_ = line_.BytesDelivered();
   console_.Flush();
   ActOnStopSignal();
   // A hang-up found by the flush above, or while the door read or wrote since it last

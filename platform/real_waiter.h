@@ -43,6 +43,8 @@ class RealWaiter : public Waiter {
   // Set once the console's descriptor has reported an error or a hang-up, so that it
   // cannot keep waking every wait.
   bool consoleGone_ = false;
+  // The caller's bytes delivered when the console was last drawn.
+  std::uint64_t deliveredAtDraw_ = 0;
 };
 
 }  // namespace tunx
