@@ -22,7 +22,8 @@ using e2e::DoorLaunch;
 using e2e::DoorRun;
 using e2e::Millis;
 
-constexpr int kPages = 50;
+// Enough pages that the medians hold still on a busy machine.
+constexpr int kPages = 200;
 constexpr int kStartups = 15;
 constexpr Millis kIdle{10000};
 
