@@ -1,8 +1,6 @@
 // Measures the door against its targets on the machine it runs on: idle cost at the menu
 // prompt, page and echo latency and start-up time against a minimal pager on the same kind
 // of pty, and peak memory on a call over standard input and output.
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -42,7 +40,7 @@ void PrepareFolder(const DoorFolder& folder, const std::string& port) {
   folder.WriteLines("TUNX1.TXT", e2e::NumberedLines("A review of the album, TUNX1", lines, 72));
 }
 
-// Peak resident size of a whole visit over pipes, in kB.
+// Peak resident size of a visit over pipes, up to its goodbye, in kB.
 long PeakMemoryKb(const DoorFolder& folder) {
   DoorLaunch launch;
   launch.line = CallerLine::kStdioPipes;
@@ -55,9 +53,11 @@ long PeakMemoryKb(const DoorFolder& folder) {
     at = run.AwaitCallerText("(Q)UIT", at);
     run.Send("c\r");
   }
+  run.AwaitCallerText("(Q)UIT", at);
+  const long peakKb = static_cast<long>(ReadProcStats(run.Pid()).peakResidentKb);
   run.Send("q\r20\r");
   run.AwaitExit();
-  return run.Usage().ru_maxrss;
+  return peakKb;
 }
 
 struct Row {
@@ -156,7 +156,7 @@ int Run() {
       {"start-up to the title page (median)", Format("%.2f ms", doorStartup),
        Format("%.2f ms", minimalStartup), Format("<= 2x (%.2fx)", doorStartup / minimalStartup),
        doorStartup <= 2 * minimalStartup},
-      {"peak memory, stdio call (ru_maxrss)", Format("%.2f MB", peakMb), "", "< 3.5 MB",
+      {"peak memory, stdio call (VmHWM)", Format("%.2f MB", peakMb), "", "< 3.5 MB",
        peakMb < 3.5},
   });
   return 0;

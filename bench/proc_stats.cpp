@@ -33,9 +33,9 @@ ProcStats ReadProcStats(pid_t pid) {
 
   std::ifstream status(dir + "status");
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
-      stats.wakeUps = std::stoll(line.substr(line.find(':') + 1));
-    }
+    const std::string value = line.substr(line.find(':') + 1);
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) stats.wakeUps = std::stoll(value);
+    if (line.rfind("VmHWM:", 0) == 0) stats.peakResidentKb = std::stoll(value);
   }
   return stats;
 }

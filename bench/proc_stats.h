@@ -11,6 +11,9 @@ struct ProcStats {
   double cpuMs = 0;         // utime + stime, in clock ticks turned into ms
   double runNs = 0;         // time on a CPU from schedstat, to the nanosecond
   std::int64_t wakeUps = 0; // voluntary context switches
+  // Peak resident size since the program was executed (VmHWM), in kB. Unlike ru_maxrss it
+  // leaves out the pages of the benchmark that the child held between fork and exec.
+  std::int64_t peakResidentKb = 0;
 };
 
 ProcStats ReadProcStats(pid_t pid);
