@@ -77,9 +77,9 @@ struct RealPlatform::Parts {
   LocalScreen screen;
   Console console{screen};
   CountedKeyboard keyboard{console};
-  RealSerialLine line;
-  RealUart uart{line};
   RealClock clock;
+  RealSerialLine line{clock};
+  RealUart uart{line};
   Files files{"."};
   RealWaiter sleeper{console, keyboard, line, clock};
   ConsoleStartingWaiter waiter{console, line, uart, sleeper};

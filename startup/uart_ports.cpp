@@ -1,3 +1,4 @@
+#include "platform/uart.h"
 #include "startup/door.h"
 #include "startup/start_door.h"
 
@@ -8,8 +9,8 @@ namespace tunx {
 void SelectUartPorts() {
   DoorState& door = Door();
   const bool firstPort = door.comPort == "COM1";
-  door.modemControlPort = firstPort ? 0x3FC : 0x2FC;
-  door.modemStatusPort = firstPort ? 0x3FE : 0x2FE;
+  door.modemControlPort = firstPort ? kFirstModemControl : kOtherModemControl;
+  door.modemStatusPort = firstPort ? kFirstModemStatus : kOtherModemStatus;
   Host().uart.Attach(door.comPort);
 }
 

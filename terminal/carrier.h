@@ -7,10 +7,11 @@ namespace tunx {
 
 void CheckCarrier();
 [[noreturn]] void ExitWithDtr();
-// Ends the program at once; the line is closed without raising DTR again.
+// Ends the program at once; the line is closed without raising DTR again, and the ends
+// that log the caller off (inactivity, time limit, a logged error) lower it.
 [[noreturn]] void EndProgram(ExitStatus status);
 // The door's handler for SIGTERM, SIGINT and SIGHUP: a hang-up ends the call as a lost
-// carrier, the others as stopped.
+// carrier does, the others as stopped.
 [[noreturn]] void StopOnSignal(int signalNumber);
 
 }  // namespace tunx

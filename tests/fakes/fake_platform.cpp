@@ -80,8 +80,13 @@ std::uint8_t FakeUart::In(std::uint16_t address) {
 }
 
 void FakeUart::Out(std::uint16_t address, std::uint8_t value) {
-  writes_.emplace_back(address, value);
+  writes.emplace_back(address, value);
   registers[address] = value;
+}
+
+void FakeUart::DropCarrier() {
+  for (std::uint16_t status : {kFirstModemStatus, kOtherModemStatus}) registers[status] = static_cast<std::uint8_t>(registers[status] & ~kCarrierDetectBit);
+  carrierDropped = true;
 }
 
 std::string FakeClock::TimeText() {
@@ -98,6 +103,10 @@ void FakeWaiter::Wait(std::optional<std::int64_t> wakeAt) {
   ++waits;
   if (onWait) onWait();
   if (!keyboard_.Idle() || !line_.Idle()) return;
+  if (uart_.carrierDropped && !dropSeen_) {
+    dropSeen_ = true;
+    return;
+  }
   if (!wakeAt) throw std::logic_error("the door waits for input that will never come");
   if (clock_.seconds < *wakeAt) clock_.seconds = *wakeAt;
 }
@@ -115,7 +124,7 @@ std::string MakeFolder() {
 FakePlatform::FakePlatform()
     : folder_(MakeFolder()),
       files(folder_),
-      waiter(keyboard, line, clock),
+      waiter(keyboard, line, uart, clock),
       platform{screen, keyboard, line, uart, clock, files, waiter, ""} {}
 
 FakePlatform::~FakePlatform() {

@@ -34,6 +34,22 @@ ErrorRecord::~ErrorRecord() { SetErrorHandler(nullptr); }
 
 const std::vector<int>& ErrorRecord::Codes() const { return recordedCodes; }
 
+std::atomic<int> PlayedModemLines::lines{0};
+std::atomic<bool> PlayedModemLines::present{true};
+std::atomic<int> PlayedModemLines::reads{0};
+
+PlayedModemLines::PlayedModemLines(int startLines) {
+  lines = startLines;
+  present = true;
+  reads = 0;
+}
+
+std::optional<int> PlayedModemLines::Read(int) {
+  ++reads;
+  if (!present) return std::nullopt;
+  return lines.load();
+}
+
 PtyPair::PtyPair() {
   char name[256];
   if (openpty(&master, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");

@@ -34,7 +34,8 @@ class StdioLineTest : public ::testing::Test {
   Pipe fromDoor;
   Redirect input{STDIN_FILENO, toDoor.readEnd};
   Redirect output{STDOUT_FILENO, fromDoor.writeEnd};
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
   RealUart uart{line};
 };
 
@@ -93,7 +94,8 @@ TEST(StdioTerminalLine, IsRawWhileOpenAndGivenBackOnClose) {
   const PtyPair pty;
   const ErrorRecord errors;
   Redirect input{STDIN_FILENO, pty.slave};
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
   const auto cooked = [&] {
     termios mode{};
     tcgetattr(pty.slave, &mode);

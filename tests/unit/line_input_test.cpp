@@ -118,6 +118,7 @@ struct SilenceCase {
 
 TEST_F(LineInputTest, SilenceLogsTheCallerOffJustAfterTheLimit) {
   const SilenceCase cases[] = {{"2", 121}, {"1.5", 91}, {"0", 1}, {"LOTS", 1}};
+  host->uart.registers[kControlPort] = 0x0B;
   for (const SilenceCase& c : cases) {
     host->line.Open("COM2: 2400,N,8,1,CS,DS,CD");
     host->line.sent.clear();
@@ -130,7 +131,9 @@ TEST_F(LineInputTest, SilenceLogsTheCallerOffJustAfterTheLimit) {
         << c.limit;
     EXPECT_FALSE(host->line.IsOpen()) << c.limit;
   }
-  EXPECT_TRUE(host->uart.Writes().empty());
+  // Logged off: DTR goes down, so that the modem drops the caller.
+  const std::pair<std::uint16_t, std::uint8_t> lowered{kControlPort, 0x0A};
+  EXPECT_EQ(host->uart.writes, std::vector(4, lowered));
 }
 
 TEST_F(LineInputTest, KeysDoNotMoveTheDeadline) {
