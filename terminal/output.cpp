@@ -22,13 +22,6 @@ class TimeChecksRunning {
   TimeChecksRunning& operator=(const TimeChecksRunning&) = delete;
 };
 
-void RunTimeChecks() {
-  if (timeChecksRunning) return;
-  const TimeChecksRunning running;
-  CheckTimeLimit();
-  CheckTimeWarning();
-}
-
 void Send(float noLineEnd) {
   DoorState& door = Door();
   door.sendText = door.ioText;
@@ -39,6 +32,13 @@ void Send(float noLineEnd) {
 }
 
 }  // namespace
+
+void RunTimeChecks() {
+  if (timeChecksRunning) return;
+  const TimeChecksRunning running;
+  CheckTimeLimit();
+  CheckTimeWarning();
+}
 
 void SendLine() { Send(0); }
 
