@@ -105,7 +105,7 @@ TEST_F(RealWaiterTest, AHangUpWakesItAndDropsTheCarrier) {
     Later hangUp(200, [&] { pty.CloseMaster(); });
     EXPECT_TRUE(EndsEarly(3));
   }
-  EXPECT_EQ(uart.In(0x3FE) & 0x80, 0);
+  EXPECT_EQ(uart.In(kFirstModemStatus) & kCarrierDetectBit, 0);
   EXPECT_FALSE(EndsEarly(1)) << "a line that has hung up wakes no more waits";
 }
 

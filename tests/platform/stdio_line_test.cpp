@@ -15,7 +15,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr std::uint16_t kModemStatus = 0x3FE;
+constexpr std::uint16_t kModemStatus = kFirstModemStatus;
 
 // The caller on the door's standard input and output, here two pipes.
 class StdioLineTest : public ::testing::Test {
@@ -27,7 +27,7 @@ class StdioLineTest : public ::testing::Test {
     return bytes;
   }
   static bool StillOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
-  bool Carrier() { return (uart.In(kModemStatus) & 0x80) != 0; }
+  bool Carrier() { return (uart.In(kModemStatus) & kCarrierDetectBit) != 0; }
 
   ErrorRecord errors;
   Pipe toDoor;
