@@ -10,9 +10,9 @@ namespace tunx {
 // question itself goes out in colour, so that a caller who can see it knows the answer.
 void AskColorMode() {
   DoorState& door = Door();
-  if (door.graphicsMode == 2 || door.eightBitLine != -1) return;
+  if (door.graphicsMode == kGraphicsColor || door.eightBitLine != kEightBitLine) return;
   door.savedGraphicsMode = door.graphicsMode;
-  door.graphicsMode = 2;
+  door.graphicsMode = kGraphicsColor;
   StartCallClock();
   door.fgColor = 3;
   door.ioText.clear();
@@ -20,7 +20,7 @@ void AskColorMode() {
   door.ioText = "      Use COLOR (Y/N)? ";
   SendText();
   AskLine();
-  door.graphicsMode = door.ioText == "Y" || door.ioText == "y" ? 2 : door.savedGraphicsMode;
+  door.graphicsMode = door.ioText == "Y" || door.ioText == "y" ? kGraphicsColor : door.savedGraphicsMode;
 }
 
 }  // namespace tunx

@@ -18,7 +18,7 @@ void Place(int row, int col, const std::string& text) {
 void StartItem(int fg) {
   DoorState& door = Door();
   door.fgColor = static_cast<float>(fg);
-  door.brightOn = 1;
+  door.brightOn = kFlagOn;
   door.ioText.clear();
   SendLine();
 }

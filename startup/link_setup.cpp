@@ -57,7 +57,7 @@ void SetUpLink() {
     door.connectSpeed = NumberText(door.lockedSpeed);
   }
   door.sendLineFeeds = true;
-  door.lineSettings = door.eightBitLine == -1 ? ",N,8,1,CS,DS,CD" : ",E,7,1,CS,DS,CD";
+  door.lineSettings = door.eightBitLine == kEightBitLine ? ",N,8,1,CS,DS,CD" : ",E,7,1,CS,DS,CD";
   door.warnMinutes = 5;
   ArmTimeWarning();
   SetTerminalConstants(door);
