@@ -3,7 +3,6 @@
 
 #include "expected/screen_texts.h"
 #include "reader/menu.h"
-#include "reader/return_to_bbs.h"
 #include "unit/whole_call_test.h"
 #include "unit/wire.h"
 
