@@ -1,46 +1,17 @@
 #include <string>
 #include <string_view>
 
+#include "expected/caller_bytes.h"
 #include "expected/screen_texts.h"
 #include "reader/menu.h"
 #include "unit/whole_call_test.h"
-#include "unit/wire.h"
 
 namespace tunx::testing {
 namespace {
 
 constexpr std::string_view kPagePrompt = "PRESS (C)ONTINUE OR (Q)UIT";
-constexpr std::string_view kMenuPrompt = " SELECT A NUMBER ->";
 
-
-const Colors kWhiteOnBlue{7, 4};
-
-void AddTitle(Wire& wire) {
-  // The title follows the link set-up, whose state asks for no colour of its own.
-  wire.Clear({7, 0, false})
-      .Line(kWhiteOnBlue, "")
-      .Clear(kWhiteOnBlue)
-      .Line(kWhiteOnBlue, "The Tunexa Reader", 10, 21)
-      .Item(kWhiteOnBlue, 12, 25, expected::kTitleNotice)
-      .PromptItem(kWhiteOnBlue, 24, 28, kPagePrompt);
-}
-
-void AddMenu(Wire& wire, std::string_view date, std::string_view time) {
-  const std::string bar(60, '\xDB');
-  wire.Line({7, 0}, "").Clear({7, 0}).Line({7, 0}, expected::kMenuCredit, 1, 23);
-  wire.Item({7, 0}, 2, 10, bar).Item({7, 0}, 22, 10, bar);
-  for (int i = 0; i < 20; ++i) wire.Item({0, 2}, 3 + i, 15, expected::kMenuTexts[i]);
-  for (int row = 8; row <= 11; ++row) wire.Item({1, 2}, row, 40, "\xDE");
-  wire.Item({7, 1}, 8, 42, "The VANTROSE Reader  ")
-      .Item({7, 1}, 9, 42, std::string(21, '\xDB'))
-      .Item({7, 1}, 10, 42, "      " + std::string(date) + "     ")
-      .Item({7, 1}, 11, 42, "       " + std::string(time) + "      ")
-      .PromptItem(kWhiteOnBlue, 13, 42, kMenuPrompt);
-}
-
-void AddReturn(Wire& wire) {
-  wire.Answer(kWhiteOnBlue, "20").Clear(kWhiteOnBlue).Line(kWhiteOnBlue, "Returning to Night Owl BBS");
-}
+using expected::CallerBytes;
 
 class MenuTest : public WholeCallTest, public ::testing::WithParamInterface<bool> {
  protected:
@@ -51,12 +22,10 @@ TEST_P(MenuTest, TheTitleScreenByteForByte) {
   ConnectCaller(Colour());
   host->keyboard.Type("q\r20\r");
   EXPECT_EQ(EndStatus(ShowTitleScreen), ExitStatus::kReturnedToBbs);
-  Wire wire(Colour());
-  AddTitle(wire);
-  wire.Answer(kWhiteOnBlue, "q");
-  AddMenu(wire, "07-04-1991", "12:00:00");
-  AddReturn(wire);
-  EXPECT_EQ(host->line.sent, wire.Bytes());
+  CallerBytes bytes(Colour());
+  bytes.TitleScreen().Typed("q\r").Menu("07-04-1991", "12:00:00").Typed("20\r");
+  bytes.ReturnToBbs("Night Owl BBS");
+  EXPECT_EQ(host->line.sent, bytes.Bytes());
 }
 
 TEST_P(MenuTest, TheMenuByteForByte) {
@@ -64,10 +33,9 @@ TEST_P(MenuTest, TheMenuByteForByte) {
   ConnectCaller(Colour());
   host->keyboard.Type("20\r");
   EXPECT_EQ(EndStatus(RunMainMenu), ExitStatus::kReturnedToBbs);
-  Wire wire(Colour());
-  AddMenu(wire, "07-04-1991", "12:34:56");
-  AddReturn(wire);
-  EXPECT_EQ(host->line.sent, wire.Bytes());
+  CallerBytes bytes(Colour());
+  bytes.Menu("07-04-1991", "12:34:56").Typed("20\r").ReturnToBbs("Night Owl BBS");
+  EXPECT_EQ(host->line.sent, bytes.Bytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourOnAndOff, MenuTest, ::testing::Bool());
@@ -78,11 +46,10 @@ TEST_P(MenuAnswerTest, AnAnswerOfNoEntryAsksAgainWithThePromptOnly) {
   ConnectCaller(false);
   host->keyboard.Type(GetParam() + "\r20\r");
   EXPECT_EQ(EndStatus(RunMainMenu), ExitStatus::kReturnedToBbs);
-  Wire wire(false);
-  AddMenu(wire, "07-04-1991", "12:00:00");
-  wire.Answer(kWhiteOnBlue, GetParam()).PromptItem(kWhiteOnBlue, 13, 42, kMenuPrompt);
-  AddReturn(wire);
-  EXPECT_EQ(host->line.sent, wire.Bytes());
+  CallerBytes bytes(false);
+  bytes.Menu("07-04-1991", "12:00:00").Typed(GetParam() + "\r").MenuPrompt();
+  bytes.Typed("20\r").ReturnToBbs("Night Owl BBS");
+  EXPECT_EQ(host->line.sent, bytes.Bytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MenuAnswerTest, ::testing::Values("19", "01", " 1", "1 ", "L", "", "20 "));
