@@ -15,14 +15,6 @@ namespace {
 
 constexpr unsigned kCarrierDetect = 128;
 
-void SetTerminalConstants(DoorState& door) {
-  door.carriageReturn = "\r";
-  door.lineFeed = "\n";
-  door.localEraseSequence = "\x1d \x1d";
-  door.remoteEraseSequence = "\b \b";
-  door.ansiReset = "\x1b[0m";
-}
-
 // The sysop calling from the BBS's own keyboard has no carrier; from outside, they do.
 void RecogniseSysop(DoorState& door) {
   if (door.callerFirstName != "SYSOP") return;
@@ -48,6 +40,16 @@ void OpenLink(DoorState& door) {
 
 }  // namespace
 
+void SetTerminalConstants() {
+  DoorState& door = Door();
+  door.sendLineFeeds = true;
+  door.carriageReturn = "\r";
+  door.lineFeed = "\n";
+  door.localEraseSequence = "\x1d \x1d";
+  door.remoteEraseSequence = "\b \b";
+  door.ansiReset = "\x1b[0m";
+}
+
 void SetUpLink() {
   DoorState& door = Door();
   door.startupStage = StartupStage::kMessageFileAndLink;
@@ -56,11 +58,10 @@ void SetUpLink() {
   if (door.lockedSpeed != 0 && NumberValue(door.connectSpeed) != 0) {
     door.connectSpeed = NumberText(door.lockedSpeed);
   }
-  door.sendLineFeeds = true;
   door.lineSettings = door.eightBitLine == kEightBitLine ? ",N,8,1,CS,DS,CD" : ",E,7,1,CS,DS,CD";
   door.warnMinutes = 5;
   ArmTimeWarning();
-  SetTerminalConstants(door);
+  SetTerminalConstants();
   door.localMode = false;
   RecogniseSysop(door);
   if (NumberValue(door.connectSpeed) < 1) door.localMode = true;
