@@ -68,6 +68,46 @@ TEST_P(IndexAnswerTest, BothCasesOfAShowTheIndex) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, IndexAnswerTest, ::testing::Values("A", "a"));
 
+struct EntryCase {
+  std::string answer;
+  std::string fileName;  // empty: the answer returns to the BBS
+};
+
+void PrintTo(const EntryCase& c, std::ostream* out) { *out << "answer '" << c.answer << "'"; }
+
+constexpr std::string_view kReviewFiles[] = {
+    "TUNXL.TXT",  "TUNX1.TXT",  "TUNX2.TXT",  "TUNX3.TXT",  "TUNX4.TXT",
+    "TUNX5.TXT",  "TUNX6.TXT",  "TUNX7.TXT",  "TUNX8.TXT",  "TUNX9.TXT",
+    "TUNX10.TXT", "TUNX11.TXT", "TUNX12.TXT", "TUNX13.TXT", "TUNX14.TXT",
+    "TUNX15.TXT", "TUNX16.TXT", "TUNX17.TXT", "TUNX18.TXT",
+};
+
+std::string ContentOf(std::string_view fileName) { return "<" + std::string(fileName) + ">"; }
+
+class MenuEntryTest : public WholeCallTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(MenuEntryTest, EachEntryOpensItsOwnFile) {
+  ConnectCaller(false);
+  for (std::string_view name : kReviewFiles) host->WriteFile(std::string(name), ContentOf(name) + "\r\n");
+  const EntryCase& c = GetParam();
+  host->keyboard.Type(c.answer + (c.fileName.empty() ? "\r" : "\rc\r20\r"));
+  EXPECT_EQ(EndStatus(RunMainMenu), ExitStatus::kReturnedToBbs);
+  EXPECT_EQ(state.viewFileName, c.fileName);
+  for (std::string_view name : kReviewFiles) {
+    EXPECT_EQ(host->line.sent.find(ContentOf(name) + "\r\n") != std::string::npos, name == c.fileName) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllEntries, MenuEntryTest,
+    ::testing::Values(EntryCase{"A", "TUNXL.TXT"}, EntryCase{"a", "TUNXL.TXT"}, EntryCase{"1", "TUNX1.TXT"},
+                      EntryCase{"2", "TUNX2.TXT"}, EntryCase{"3", "TUNX3.TXT"}, EntryCase{"4", "TUNX4.TXT"},
+                      EntryCase{"5", "TUNX5.TXT"}, EntryCase{"6", "TUNX6.TXT"}, EntryCase{"7", "TUNX7.TXT"},
+                      EntryCase{"8", "TUNX8.TXT"}, EntryCase{"9", "TUNX9.TXT"}, EntryCase{"10", "TUNX10.TXT"},
+                      EntryCase{"11", "TUNX11.TXT"}, EntryCase{"12", "TUNX12.TXT"}, EntryCase{"13", "TUNX13.TXT"},
+                      EntryCase{"14", "TUNX14.TXT"}, EntryCase{"15", "TUNX15.TXT"}, EntryCase{"16", "TUNX16.TXT"},
+                      EntryCase{"17", "TUNX17.TXT"}, EntryCase{"18", "TUNX18.TXT"}, EntryCase{"20", ""}));
+
 TEST_F(WholeCallTest, BackFromAFileTheMenuShowsTheTimeAnew) {
   ConnectCaller(false);
   host->keyboard.Type("1\r");
