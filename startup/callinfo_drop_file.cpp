@@ -15,13 +15,13 @@ void ReadCallInfo() {
   OpenDropFile();
   TakeCallerNameLine(NextDropLine());
   SkipDropLines(4);
-  door.graphicsMode = NextDropLine().starts_with("COL") ? 2 : 1;
+  door.graphicsMode = NextDropLine().starts_with("COL") ? kGraphicsColor : kGraphicsPlain;
   SkipDropLines(20);
-  door.eightBitLine = -1;
+  door.eightBitLine = kEightBitLine;
   // A 7-bit line always gets plain text, whatever line 6 asked for.
   if (NumberValue(NextDropLine()) == 7) {
-    door.graphicsMode = 1;
-    door.eightBitLine = 0;
+    door.graphicsMode = kGraphicsPlain;
+    door.eightBitLine = kSevenBitLine;
   }
   const std::string localMarker = NextDropLine();
   SkipDropLines(2);

@@ -35,10 +35,13 @@ void ReadDorInfo() {
   SkipDropLines(2);
   door.callerName = firstName + " " + lastName;
   door.snoopOn = true;
-  door.graphicsMode = 1;
-  if (graphicsCode == 2 || (graphicsCode == 1 && !door.nodeGiven)) door.graphicsMode = 2;
+  door.graphicsMode = kGraphicsPlain;
+  if (graphicsCode == 2 || (graphicsCode == 1 && !door.nodeGiven)) {
+    door.graphicsMode = kGraphicsColor;
+  }
   // Only a capital E counts; a local call, whose speed is "0" by now, always has 8 bits.
-  door.eightBitLine = door.connectSpeed.find('E') == std::string::npos ? -1 : 0;
+  const bool evenParity = door.connectSpeed.find('E') != std::string::npos;
+  door.eightBitLine = evenParity ? kSevenBitLine : kEightBitLine;
   // The speed at the start of the line, such as 19200 of "19200 BAUD,N,8,1".
   door.connectSpeed = NumberText(NumberValue(door.connectSpeed));
   SetUpLink();

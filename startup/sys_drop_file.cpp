@@ -13,11 +13,11 @@ void ReadSysDropFile() {
   OpenDropFile();
   SkipDropLines(1);
   door.connectSpeed = NextDropLine();
-  door.eightBitLine = NumberValue(NextDropLine()) == 7 ? 0 : -1;
+  door.eightBitLine = NumberValue(NextDropLine()) == 7 ? kSevenBitLine : kEightBitLine;
   SkipDropLines(6);
   TakeCallerNameLine(NextDropLine());
   SkipDropLines(9);
-  door.graphicsMode = NextDropLine().starts_with("GR") ? 2 : 1;
+  door.graphicsMode = NextDropLine().starts_with("GR") ? kGraphicsColor : kGraphicsPlain;
   // Lines 21 to 31 must be there even though nothing in them is used.
   SkipDropLines(11);
   door.snoopOn = true;

@@ -71,7 +71,7 @@ TEST_P(DropFileFamily, OpensTheCallersLineAndGoesThroughTheVisit) {
   launch.args = c.args;
   Launch(launch);
 
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachTitle(expected, c.colorAnswer, c.colorOn));
 
   // A pseudo-terminal keeps 8 data bits whatever it is asked; a 7-bit line strips the

@@ -41,7 +41,7 @@ TEST_P(TitleAndMenu, SendsTheExactScreens) {
   sys.graphics = c.graphics;
   sys.dataBits = c.dataBits;
   Start();
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachTitle(expected, c.colorAnswer, c.colorOn));
   for (std::size_t i = 0; i < c.titleAnswers.size(); ++i) {
     Answer(c.titleAnswers[i], expected);
@@ -72,7 +72,7 @@ std::tm Now() {
 TEST_F(Menu, ShowsTodaysDateAndTheTimeItWasDrawn) {
   const std::tm before = Now();
   Start();
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   const std::tm after = Now();
 
@@ -100,7 +100,7 @@ TEST_F(Menu, ShowsTodaysDateAndTheTimeItWasDrawn) {
 
 TEST_F(Menu, AnswersThatChooseNothingRepeatOnlyThePromptAndTwentyReturnsToTheBbs) {
   Start();
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   for (const char* answer : {"19\r", "01\r", " 1\r", "1 \r", "L\r", "b\r", "\r", "21\r", "0\r"}) {
     SCOPED_TRACE(answer);
@@ -117,7 +117,7 @@ TEST_F(Menu, ReturnsToTheBbsInPlainTextWithAnEmptyBbsName) {
   sys.graphics = "NG";
   sys.dataBits = "7";
   Start();
-  CallerStream expected(false);
+  CallerBytes expected(false);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   ReturnToBbs(expected, "");
 }
