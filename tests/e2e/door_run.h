@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <termios.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -11,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e/pty_pair.h"
 #include "e2e/terminal_screen.h"
+#include "support/pty_pair.h"
 
 // One run of the built door, as a BBS starts it: in its door directory, with the caller's
 // line on a pseudo-terminal (the door's COM port) or on its standard input and output, and
@@ -20,6 +21,7 @@
 // wait has a deadline; nothing here sleeps except in poll.
 namespace tunx::e2e {
 
+using support::PtyPair;
 using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::milliseconds;
 
@@ -51,6 +53,8 @@ class DoorRun {
   pid_t Pid() const { return pid_; }
   Clock::time_point StartedAt() const { return startedAt_; }
   const std::string& CallerSlavePath() const;
+  // The settings the door gave the caller's pseudo-terminal line.
+  termios CallerLineMode() const;
 
   // The caller's side.
   void Send(std::string_view keys);
