@@ -23,21 +23,21 @@ void SetColor(float& fg, float& bg, float& blink, float& bright, bool& localOnly
   }
   const int foreground = ColorNumber(fg);
   const int background = ColorNumber(bg);
-  const int localIndex = foreground + (bright == 1 ? 8 : 0) + (blink == 1 ? 16 : 0);
+  const int localIndex = foreground + (bright == kFlagOn ? 8 : 0) + (blink == kFlagOn ? 16 : 0);
   const auto& map = Door().ColorMap;
   Host().screen.SetColor(map[localIndex], map[background]);
   if (localOnly) {
-    blink = 0;
-    bright = 0;
+    blink = kFlagOff;
+    bright = kFlagOff;
     return;
   }
   std::string sequence = "\x1b[3" + std::to_string(foreground) + ";4" + std::to_string(background);
-  if (blink == 1) sequence += ";5";
-  if (bright == 1) sequence += ";1";
+  if (blink == kFlagOn) sequence += ";5";
+  if (bright == kFlagOn) sequence += ";1";
   sequence += "m";
   Host().line.Write(sequence);
-  blink = 0;
-  bright = 1;
+  blink = kFlagOff;
+  bright = kFlagOn;
 }
 
 }  // namespace tunx
