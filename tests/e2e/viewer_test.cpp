@@ -156,7 +156,7 @@ class EndlessReview : public DoorCallTest, public ::testing::WithParamInterface<
 TEST_P(EndlessReview, StreamsUntilTheCallIsEnded) {
   std::filesystem::create_symlink("/dev/zero", folder.PathOf("TUNX2.TXT"));
   Start();
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   Answer("2\r", expected);
   // Far more than one line's worth of the file has reached the caller.
@@ -175,7 +175,7 @@ TEST_F(ViewerPrompt, AReviewFromASilentFifoShowsAnEmptyPage) {
   const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
   Start();
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   Answer("4\r", expected);
   expected.Page({}, 0, 0);

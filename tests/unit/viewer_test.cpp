@@ -121,14 +121,10 @@ TEST_F(ViewerTest, LinesAreSentAsTheyAreUpToTheDosEndOfFileMark) {
                   std::string("MZ header\r\n\x01\x00\x02 code\r\nmore\r\n\x1a\r\nafter the mark\r\n", 44));
   host->keyboard.Type("c\r");
   View("TUNX1.TXT");
-  Wire wire(false);
-  wire.Clear(kNoColour);
-  for (const std::string& line : {std::string("MZ header"), std::string("\x01\x00\x02 code", 8),
-                                  std::string("more")}) {
-    wire.Line(kNoColour, line);
-  }
-  wire.PromptItem(kNoColour, 24, 28, kPagePrompt).Answer(kNoColour, "c");
-  EXPECT_EQ(host->line.sent, wire.Bytes());
+  expected::CallerBytes bytes(false);
+  bytes.Page({"MZ header", std::string("\x01\x00\x02 code", 8), "more"}, 0, 3);
+  bytes.PagePrompt().Typed("c\r");
+  EXPECT_EQ(host->line.sent, bytes.Bytes());
   EXPECT_FALSE(host->FileExists("ERRORS.DOR"));
 }
 
@@ -147,11 +143,11 @@ TEST_P(ViewerLongLineTest, ALineOfAnyLengthIsSentWhole) {
   host->keyboard.Type("c\r");
   state.viewFileName = "TUNX1.TXT";
   ViewTextFile();
-  const Colors page{7, 4};
-  Wire wire(colour);
-  wire.Clear(page).Line(page, "before").Text(page, piece).Text(page, piece).Line(page, "tail");
-  wire.Line(page, "after");
-  EXPECT_TRUE(host->line.sent.starts_with(wire.Bytes()));
+  // Bright white on blue, the page's colours.
+  expected::CallerBytes bytes(colour);
+  bytes.Color("\x1b[37;44;1m").Page({"before"}, 0, 1);
+  bytes.Output(piece, "", false).Output(piece, "", false).Line("tail").Line("after");
+  EXPECT_TRUE(host->line.sent.starts_with(bytes.Bytes()));
   EXPECT_EQ(Count(host->line.sent, kPagePrompt), 1);
 }
 
