@@ -4,13 +4,16 @@
 #include "platform/error_report.h"
 #include "startup/door.h"
 #include "startup/drop_file_dispatch.h"
+#include "supervision/chat.h"
+#include "supervision/force_off.h"
 #include "supervision/hot_keys.h"
+#include "supervision/snoop.h"
 
 namespace tunx {
 
 void StartDoor() {
   DoorState& door = Door();
-  BindHotKeys(nullptr, nullptr, nullptr);
+  BindHotKeys(ForceOffDialog, ToggleSnoop, RunChat);
   SetErrorHandler(ErrorTrap);
   door.programTitle = "TUNX Reader";
   door.cursorRow = 0;
