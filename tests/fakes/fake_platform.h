@@ -54,6 +54,8 @@ class FakeLine : public SerialLine {
   std::string openText;
   int opens = 0;
   OutputDeadline deadline = nullptr;
+  // Called with the bytes of every write, once they are recorded.
+  std::function<void(std::string_view)> onWrite;
 
  private:
   bool open_ = false;
