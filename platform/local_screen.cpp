@@ -248,6 +248,11 @@ void LocalScreen::ScrollUp() {
   cells_[kLastScrollRow - 1].fill(InColor(' '));
 }
 
+void LocalScreen::Note(std::string_view text) {
+  WriteLine(text);
+  if (noteCopier_) noteCopier_(text);
+}
+
 void LocalScreen::MoveCursor(int row, int col) {
   row_ = std::clamp(row, 1, kScreenRows);
   col_ = std::clamp(col, 1, kScreenColumns);

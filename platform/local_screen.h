@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // A model of the PC's local text screen: 80 by 25 cells of code page 437 glyphs with
 // colours, a cursor, rows 1 to 24 scrolling and row 25 held apart for the status line.
@@ -47,6 +49,12 @@ class LocalScreen {
   // acts, and so does the line end. A sequence may be split across writes.
   void Write(std::string_view text, bool lineEnd);
   void WriteLine(std::string_view text) { Write(text, true); }
+  // Writes a note for the sysop (a start-up report) as a line, and hands it to the note
+  // copier when one is set: where nobody will see the screen, notes are kept elsewhere.
+  void Note(std::string_view text);
+  void CopyNotesTo(std::function<void(std::string_view)> copier) {
+    noteCopier_ = std::move(copier);
+  }
 
   // Rows and columns count from 1; values outside the screen are clamped onto it.
   void MoveCursor(int row, int col);
@@ -104,6 +112,7 @@ class LocalScreen {
   std::string sequence_;
   int savedRow_ = 1;
   int savedCol_ = 1;
+  std::function<void(std::string_view)> noteCopier_;
   int bells_ = 0;
   std::uint64_t version_ = 0;
 };

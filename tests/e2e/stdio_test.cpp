@@ -44,6 +44,8 @@ TEST_P(StdioCall, StandardOutputCarriesOnlyTheCallersBytes) {
   expected.ReturnToBbs(def.bbsName);
   EXPECT_EQ(door->AwaitExit(), 0) << door->Report();
   EXPECT_TRUE(SameStream(door->Received(), expected.Bytes())) << door->Report();
+  // Standard error is a pipe to the BBS's log, which gets no copy of the screen.
+  EXPECT_EQ(door->ErrorOutput(), "") << door->Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, StdioCall, ::testing::ValuesIn(kStdioCases),
