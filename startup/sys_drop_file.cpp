@@ -24,14 +24,14 @@ void ReadSysDropFile() {
   OpenDropFile();
   SkipLines(1);
   door.connectSpeed = NextLine();
-  door.eightBitLine = NumberValue(NextLine()) == 7 ? 0 : -1;
+  door.eightBitLine = NumberValue(NextLine()) == 7 ? kSevenBitLine : kEightBitLine;
   SkipLines(6);
   door.callerName = NextLine();
   if (door.callerName == "Sysop") door.callerName = "SYSOP";
   // The blanks make sure the name split finds one.
   door.callerName += "   ";
   SkipLines(9);
-  door.graphicsMode = NextLine().starts_with("GR") ? 2 : 1;
+  door.graphicsMode = NextLine().starts_with("GR") ? kGraphicsColor : kGraphicsPlain;
   // Lines 21 to 31 must be there even though nothing in them is used.
   SkipLines(11);
   door.snoopOn = true;

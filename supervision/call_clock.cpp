@@ -24,7 +24,7 @@ float SecondsOfDay() { return static_cast<float>(Host().clock.SecondsOfDay()); }
 void StartCallClock() {
   DoorState& door = Door();
   door.endTime = SecondsOfDay() + door.minutesAllowed * 60;
-  door.colorOn = door.graphicsMode == 2 ? 1 : 0;
+  door.colorOn = door.graphicsMode == kGraphicsColor ? kFlagOn : kFlagOff;
 }
 
 void CheckTimeLimit() {
@@ -39,7 +39,7 @@ void CheckTimeLimit() {
 // below the last warning: at 2, at 1 and at 0 minutes; after the last one it disarms.
 void CheckTimeWarning() {
   DoorState& door = Door();
-  if (door.warnArmed != 1) return;
+  if (door.warnArmed != kFlagOn) return;
   if (!(SecondsOfDay() > door.endTime - kWarningSeconds)) return;
   const float minutes = MinutesLeft();
   if (!(minutes < door.warnMinutes)) return;
@@ -47,13 +47,13 @@ void CheckTimeWarning() {
   if (!door.localMode) Host().line.Write("\x07\r");
   EmitText();
   door.warnMinutes = MinutesLeft();
-  door.warnArmed = door.warnMinutes > 0 ? 1 : 0;
+  door.warnArmed = door.warnMinutes > 0 ? kFlagOn : kFlagOff;
 }
 
 void ArmTimeWarning() {
   DoorState& door = Door();
   if (door.warnMinutes < kWarningFromMinutes) door.warnMinutes = kWarningFromMinutes;
-  door.warnArmed = 1;
+  door.warnArmed = kFlagOn;
 }
 
 }  // namespace tunx

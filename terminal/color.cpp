@@ -23,15 +23,15 @@ void SetColor(float& fg, float& bg, float& blink, float& bright, bool& localOnly
   }
   const int foreground = ColorNumber(fg);
   const int background = ColorNumber(bg);
-  const bool blinking = blink == 1;
-  const bool brightened = bright == 1;
+  const bool blinking = blink == kFlagOn;
+  const bool brightened = bright == kFlagOn;
   const int localIndex = foreground + (brightened ? 8 : 0) + (blinking ? 16 : 0);
   const auto& map = Door().ColorMap;
   Host().screen.SetColor(map[localIndex], map[background]);
   // A local call keeps the bright request as a call on a line does, so that the sysop at
   // the keyboard sees the colours a caller gets.
-  blink = 0;
-  bright = 1;
+  blink = kFlagOff;
+  bright = kFlagOn;
   if (localOnly) return;
   std::string sequence = "\x1b[3" + std::to_string(foreground) + ";4" + std::to_string(background);
   if (blinking) sequence += ";5";

@@ -65,7 +65,7 @@ void EchoAndStore(const std::string& key) {
   if (door.inputLine.size() >= kLongestLine) return;
   door.inputLine += key;
   door.sendText = key;
-  door.noLineEnd = 1;
+  door.noLineEnd = kFlagOn;
   CheckCarrier();
 }
 
@@ -99,7 +99,7 @@ void ReadLine() {
     }
     if (key == door.carriageReturn) {
       door.sendText.clear();
-      door.noLineEnd = 0;
+      door.noLineEnd = kFlagOff;
       EmitText();
       break;
     }
@@ -112,7 +112,7 @@ void ReadLine() {
     EchoAndStore(key);
   }
   StackAnswers();
-  door.noLineEnd = 0;
+  door.noLineEnd = kFlagOff;
 }
 
 void AskLine() {

@@ -40,9 +40,9 @@ void Send(float noLineEnd) {
 
 }  // namespace
 
-void SendLine() { Send(0); }
+void SendLine() { Send(kFlagOff); }
 
-void SendText() { Send(1); }
+void SendText() { Send(kFlagOn); }
 
 void ClearScreen() {
   Door().ioText = "\x0c";
@@ -51,11 +51,11 @@ void ClearScreen() {
 
 void EmitText() {
   DoorState& door = Door();
-  if (door.colorOn == 1)
+  if (door.colorOn == kFlagOn)
     SetColor(door.fgColor, door.bgColor, door.blinkOn, door.brightOn, door.localMode);
   bool lineEnd = true;
-  if (door.noLineEnd == 1) {
-    door.noLineEnd = 0;
+  if (door.noLineEnd == kFlagOn) {
+    door.noLineEnd = kFlagOff;
     lineEnd = false;
   }
   const bool positioned = door.cursorRow != 0 && door.cursorCol != 0;
@@ -74,13 +74,13 @@ void EmitText() {
       bytes = "\x1b[" + std::to_string(door.cursorRow) + ";" + std::to_string(door.cursorCol) + "H";
     bytes += door.sendText;
     if (lineEnd) bytes += "\r";
-    if (door.colorOn == 1) bytes += door.ansiReset;
+    if (door.colorOn == kFlagOn) bytes += door.ansiReset;
     if (lineEnd && door.sendLineFeeds) bytes += door.lineFeed;
     Host().line.Write(bytes);
     CheckCarrier();
   }
   RunTimeChecks();
-  door.noLineEnd = 0;
+  door.noLineEnd = kFlagOff;
 }
 
 }  // namespace tunx

@@ -84,7 +84,7 @@ TEST_P(ErrorLog, ADoorDefOfFiveItemsLogsCode62AndEnds) {
   std::tm local{};
   localtime_r(&now, &local);
   std::strftime(date, sizeof date, "%m-%d-%Y", &local);
-  const std::string digits2(2, kAnyDigit);
+  const std::string digits2(2, expected::kAnyDigit);
   const std::string line = std::string("Error > 62 File >TUNX Reader Date >") + date + " " +
                            digits2 + ":" + digits2 + ":" + digits2 + "\r\n";
   EXPECT_TRUE(SameStream(folder.Read("ERRORS.DOR"), earlier + line));

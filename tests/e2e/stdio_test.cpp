@@ -27,7 +27,7 @@ TEST_P(StdioCall, StandardOutputCarriesOnlyTheCallersBytes) {
   const std::vector<std::string> lines = NumberedLines("TUNX2", 21);
   folder.WriteLines("TUNX2.TXT", lines);
   Start(GetParam().line);
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   Answer("2\r", expected);
   expected.Page(lines, 0, 20);

@@ -41,7 +41,7 @@ TEST_P(TitleAndMenu, SendsTheExactScreens) {
   sys.graphics = c.graphics;
   sys.dataBits = c.dataBits;
   Start();
-  CallerStream expected(true);
+  CallerBytes expected(true);
   if (c.colorAnswer) {
     expected.ColorQuestion();
     ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
@@ -79,7 +79,7 @@ std::tm Now() {
 TEST_F(Menu, ShowsTodaysDateAndTheTimeItWasDrawn) {
   const std::tm before = Now();
   Start();
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   const std::tm after = Now();
 
@@ -107,7 +107,7 @@ TEST_F(Menu, ShowsTodaysDateAndTheTimeItWasDrawn) {
 
 TEST_F(Menu, AnswersThatChooseNothingRepeatOnlyThePromptAndTwentyReturnsToTheBbs) {
   Start();
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   for (const char* answer : {"19\r", "01\r", " 1\r", "1 \r", "L\r", "b\r", "\r", "21\r", "0\r"}) {
     SCOPED_TRACE(answer);
@@ -127,7 +127,7 @@ TEST_F(Menu, ReturnsToTheBbsInPlainTextWithAnEmptyBbsName) {
   sys.graphics = "NG";
   sys.dataBits = "7";
   Start();
-  CallerStream expected(false);
+  CallerBytes expected(false);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   Answer("20\r", expected);
   expected.ReturnToBbs("");
