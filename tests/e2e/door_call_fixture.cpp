@@ -33,4 +33,23 @@ void DoorCallTest::ReachMenu(CallerBytes& expected) {
   ExpectReceived(expected);
 }
 
+void DoorCallTest::ReachTitle(CallerBytes& expected, const std::optional<std::string>& colorAnswer,
+                              bool colorOn) {
+  if (colorAnswer) {
+    expected.ColorQuestion();
+    ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+    Answer(*colorAnswer, expected);
+  }
+  expected.SetColorOn(colorOn);
+  expected.TitleScreen();
+  ExpectReceived(expected);
+}
+
+void DoorCallTest::ReturnToBbs(CallerBytes& expected, std::string_view bbsName) {
+  Answer("20\r", expected);
+  expected.ReturnToBbs(bbsName);
+  EXPECT_EQ(door->AwaitExit(), 0) << door->Report();
+  EXPECT_TRUE(SameStream(door->Received(), expected.Bytes())) << door->Report();
+}
+
 }  // namespace tunx::e2e

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,13 @@ class DoorCallTest : public ::testing::Test {
   void ExpectReceived(const CallerBytes& expected);
   // Colour question (when asked), title screen and menu, answering `c` at the title.
   void ReachMenu(CallerBytes& expected);
+  // The colour question, answered with `colorAnswer` (nothing: it must not be asked), and
+  // the title screen with colour on or off.
+  void ReachTitle(CallerBytes& expected, const std::optional<std::string>& colorAnswer,
+                  bool colorOn);
+  // The caller types 20 at the menu; the door names the BBS, sends nothing else and ends
+  // with status 0.
+  void ReturnToBbs(CallerBytes& expected, std::string_view bbsName);
 
   DoorFolder folder;
   DoorDef def;

@@ -34,6 +34,26 @@ const ReportCase kReportCases[] = {
        folder.WriteSysDropFile(sys);
      },
      "ERROR WITH PCBoard.SYS FILE: PCBOARD.SYS"},
+    {"CallInfoMissing",
+     [](DoorFolder& folder, DoorDef& def) {
+       def.dropFilePath = "CALLINFO.BBS";
+       folder.WriteDoorDef(def);
+     },
+     "ERROR WITH WILDCAT'S CALLINFO.BBS FILE CALLINFO.BBS"},
+    {"DorInfoOfElevenLines",
+     [](DoorFolder& folder, DoorDef& def) {
+       def.dropFilePath = "DORINFO1.DEF";
+       folder.WriteDoorDef(def);
+       folder.WriteLines("DORINFO1.DEF", NumberedLines("DORINFO", 11));
+     },
+     "ERRROR WITH DORINFOx.DEF FILE DORINFO1.DEF"},
+    {"MessageFileWithoutTheNodesRecord",
+     [](DoorFolder& folder, DoorDef& def) {
+       def.dropFilePath = "MESSAGES";
+       folder.WriteDoorDef(def);
+       folder.Write("MESSAGES", std::string(128, ' '));
+     },
+     "ERRROR WITH RBBS's MESSAGE FILE MESSAGES"},
 };
 
 void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }

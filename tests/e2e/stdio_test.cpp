@@ -40,10 +40,7 @@ TEST_P(StdioCall, StandardOutputCarriesOnlyTheCallersBytes) {
   Answer("c\r", expected);
   expected.Menu();
   ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
-  Answer("20\r", expected);
-  expected.ReturnToBbs(def.bbsName);
-  EXPECT_EQ(door->AwaitExit(), 0) << door->Report();
-  EXPECT_TRUE(SameStream(door->Received(), expected.Bytes())) << door->Report();
+  ReturnToBbs(expected, def.bbsName);
   // Standard error is a pipe to the BBS's log, which gets no copy of the screen.
   EXPECT_EQ(door->ErrorOutput(), "") << door->Report();
 }

@@ -42,14 +42,7 @@ TEST_P(TitleAndMenu, SendsTheExactScreens) {
   sys.dataBits = c.dataBits;
   Start();
   CallerBytes expected(true);
-  if (c.colorAnswer) {
-    expected.ColorQuestion();
-    ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
-    Answer(*c.colorAnswer, expected);
-  }
-  expected.SetColorOn(c.colorOn);
-  expected.TitleScreen();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  ASSERT_NO_FATAL_FAILURE(ReachTitle(expected, c.colorAnswer, c.colorOn));
   for (std::size_t i = 0; i < c.titleAnswers.size(); ++i) {
     Answer(c.titleAnswers[i], expected);
     if (i + 1 < c.titleAnswers.size()) expected.PagePrompt();
@@ -115,10 +108,7 @@ TEST_F(Menu, AnswersThatChooseNothingRepeatOnlyThePromptAndTwentyReturnsToTheBbs
     expected.MenuPrompt();
     ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
   }
-  Answer("20\r", expected);
-  expected.ReturnToBbs(def.bbsName);
-  EXPECT_EQ(door->AwaitExit(), 0);
-  EXPECT_TRUE(SameStream(door->Received(), expected.Bytes())) << door->Report();
+  ReturnToBbs(expected, def.bbsName);
   EXPECT_FALSE(folder.Exists("ERRORS.DOR"));
 }
 
@@ -129,10 +119,7 @@ TEST_F(Menu, ReturnsToTheBbsInPlainTextWithAnEmptyBbsName) {
   Start();
   CallerBytes expected(false);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
-  Answer("20\r", expected);
-  expected.ReturnToBbs("");
-  EXPECT_EQ(door->AwaitExit(), 0);
-  EXPECT_TRUE(SameStream(door->Received(), expected.Bytes())) << door->Report();
+  ReturnToBbs(expected, "");
 }
 
 }  // namespace
