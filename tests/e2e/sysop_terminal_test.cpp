@@ -57,7 +57,7 @@ using ConsoleMirror = DoorCallTest;
 TEST_F(ConsoleMirror, ShowsAnsiTextAsTheCallersTerminalDoes) {
   folder.WriteLines("TUNX1.TXT", {"\x1b[1;31mRED\x1b[0m \x10PLAY\x11 \x1e\x1f", "PLAIN"});
   Start();
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   door->Send("1\r");
   ASSERT_NO_THROW(door->AwaitConsoleText("PLAIN")) << door->Report();
@@ -145,7 +145,7 @@ TEST_F(ForcedSpeed, BelowOneLeavesTheCallOnItsLine) {
   launch.line = CallerLine::kStdioPipes;
   launch.args = {"1", "/C=-9600"};
   Launch(launch);
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   Answer("20\r", expected);
   EXPECT_EQ(door->AwaitExit(), 0) << door->Report();
