@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "e2e/door_call_fixture.h"
-#include "e2e/pty_pair.h"
+#include "support/pty_pair.h"
 
 // The door on a sysop's own Linux machine: terminals without a terminal description, a
 // console mirroring ANSI text, reports of lines that will not open, and calls that nobody
