@@ -9,6 +9,7 @@
 #include "startup/number_text.h"
 #include "supervision/call_clock.h"
 #include "terminal/carrier.h"
+#include "supervision/status_line.h"
 #include "terminal/program_end.h"
 
 namespace tunx {
@@ -91,6 +92,7 @@ void SetUpLink() {
   CapitaliseName(door.callerFirstName);
   CapitaliseName(door.callerLastName);
   door.startTime = Host().clock.TimeText();
+  if (door.snoopOn || door.localMode) DrawStatusLine();
   try {
     AskColorMode();
     StartCallClock();

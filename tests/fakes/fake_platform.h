@@ -57,6 +57,8 @@ class FakeLine : public SerialLine {
   int opens = 0;
   // The cause the line names after an open fails.
   std::string openFailure;
+  // Called with the bytes of every write, once they are recorded.
+  std::function<void(std::string_view)> onWrite;
 
  private:
   bool open_ = false;
