@@ -6,7 +6,6 @@
 #include "platform/stop_signals.h"
 #include "startup/door.h"
 #include "startup/start_door.h"
-#include "terminal/carrier.h"
 #include "terminal/program_end.h"
 
 int main(int argc, char** argv) {
