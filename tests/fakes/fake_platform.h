@@ -50,6 +50,8 @@ class FakeLine : public SerialLine {
   std::string sent;
   std::string openText;
   int opens = 0;
+  // Called with the bytes of every write, once they are recorded.
+  std::function<void(std::string_view)> onWrite;
 
  private:
   bool open_ = false;
