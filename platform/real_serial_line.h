@@ -45,6 +45,7 @@ class RealSerialLine : public SerialLine {
   char ReadChar() override;
   void Close() override;
   void SetOutputDeadline(OutputDeadline deadline) override { deadline_ = deadline; }
+  std::string OpenFailure() const override { return openFailure_; }
 
   // The descriptors the caller's bytes are read from and written to; -1 when closed.
   int ReadFd() const { return readFd_; }
@@ -88,6 +89,8 @@ class RealSerialLine : public SerialLine {
   enum class Room { kReady, kGone, kStopped, kTimedOut };
 
   void OpenDevice(const std::string& path, const LineSettings& settings);
+  // Reports the code and keeps the device and cause for the sysop.
+  void FailOpen(int code, const std::string& device, const std::string& cause);
   void OpenStdio();
   // Returns whether everything queued was delivered; waits at most idleLimitMs (-1: no
   // limit) at a time for the line to take more.
@@ -118,6 +121,7 @@ class RealSerialLine : public SerialLine {
   // The terminal's settings as the door found them, given back on closing.
   bool restoreMode_ = false;
   termios savedMode_{};
+  std::string openFailure_;
   int readFd_ = -1;
   int writeFd_ = -1;
   std::string output_;
