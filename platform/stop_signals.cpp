@@ -50,6 +50,9 @@ void InstallStopSignals(StopHandler handler) {
   sigemptyset(&action.sa_mask);
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) sigaction(signalNumber, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // Past the file-size limit a write fails with EFBIG, which is reported, instead of the
+  // signal killing the door.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int StopSignalFd() { return wakeRead; }

@@ -7,7 +7,8 @@ namespace tunx {
 
 using StopHandler = void (*)(int signalNumber);
 
-// Installs the signal handlers (SIGPIPE is ignored) and the door's handler for a stop.
+// Installs the signal handlers (SIGPIPE and SIGXFSZ are ignored: the write that met them
+// fails instead) and the door's handler for a stop.
 void InstallStopSignals(StopHandler handler);
 // A descriptor that becomes readable when a stop signal arrives, for the waiter's poll.
 int StopSignalFd();

@@ -40,6 +40,8 @@ struct DoorLaunch {
   std::string comVariable = "TUNX_COM1";
   std::vector<std::string> args;
   std::string binary = TUNX_BINARY;
+  // The largest file the door may write (RLIMIT_FSIZE), when it is to be limited.
+  std::optional<rlim_t> fileSizeLimit;
 };
 
 class DoorRun {
