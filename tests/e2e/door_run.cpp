@@ -160,9 +160,9 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
     dup2(childErr, 2);
     closefrom(3);  // the door gets no descriptor of the test's own
     if (chdir(folder.c_str()) != 0) _exit(126);
-    if (launch.fileSizeLimit) {
-      const rlimit limit{*launch.fileSizeLimit, *launch.fileSizeLimit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    for (const auto& [resource, value] : launch.limits) {
+      const rlimit limit{value, value};
+      if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) _exit(125);
     }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);

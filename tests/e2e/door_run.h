@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "e2e/terminal_screen.h"
@@ -40,8 +41,8 @@ struct DoorLaunch {
   std::string comVariable = "TUNX_COM1";
   std::vector<std::string> args;
   std::string binary = TUNX_BINARY;
-  // The largest file the door may write (RLIMIT_FSIZE), when it is to be limited.
-  std::optional<rlim_t> fileSizeLimit;
+  // Resource limits the door starts under, such as RLIMIT_FSIZE.
+  std::vector<std::pair<int, rlim_t>> limits;
 };
 
 class DoorRun {

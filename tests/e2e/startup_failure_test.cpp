@@ -146,11 +146,25 @@ TEST_F(DoorCallTest, ALogLineThatDoesNotFitIsLeftOutWhole) {
     items.resize(5);
     folder.WriteLines("DOOR.DEF", items);
     DoorLaunch launch;
-    launch.fileSizeLimit = earlier.size() + room;
+    launch.limits = {{RLIMIT_FSIZE, earlier.size() + room}};
     Launch(launch);
     EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
     EXPECT_EQ(folder.Read("ERRORS.DOR"), earlier);
   }
+}
+
+// With no descriptors to spare for the signals' wake-up pipe the door could not be stopped
+// cleanly, so it does not start.
+TEST_F(DoorCallTest, ADoorThatCannotSetUpItsStopSignalsSaysSoAndEnds) {
+  folder.WriteDoorDef(def);
+  folder.WriteSysDropFile(sys);
+  DoorLaunch launch;
+  launch.line = CallerLine::kStdioPipes;
+  launch.limits = {{RLIMIT_NOFILE, 4}};
+  Launch(launch);
+  EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
+  EXPECT_EQ(door->Received(), "");
+  EXPECT_NE(door->ErrorOutput().find("stop signals"), std::string::npos) << door->Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, ErrorLog, ::testing::ValuesIn(kLogCases),

@@ -22,7 +22,7 @@ class StopSignalsTest : public ::testing::Test {
  protected:
   StopSignalsTest() {
     stops.clear();
-    InstallStopSignals(RecordStop);
+    EXPECT_EQ(InstallStopSignals(RecordStop), 0);
   }
   ~StopSignalsTest() override {
     for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGXFSZ}) {
