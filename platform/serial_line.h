@@ -26,6 +26,9 @@ class SerialLine {
   virtual char ReadChar() = 0;
   // Delivers what is queued, then closes; closing a closed line does nothing.
   virtual void Close() = 0;
+  // Whether descriptor fd, handed over by the BBS, is a connected stream socket that the
+  // line can be opened on (see SocketPortName).
+  virtual bool IsCallerSocket(int fd) const = 0;
 };
 
 }  // namespace tunx

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/platform.h"
@@ -39,6 +40,7 @@ class FakeLine : public SerialLine {
   bool CharWaiting() override;
   char ReadChar() override;
   void Close() override { open_ = false; }
+  bool IsCallerSocket(int fd) const override { return sockets.contains(fd); }
 
   // What the caller will send.
   void Receive(const std::string& bytes);
@@ -48,6 +50,8 @@ class FakeLine : public SerialLine {
 
   std::string sent;
   std::string openText;
+  // The descriptors that are connected stream sockets.
+  std::set<int> sockets;
   int opens = 0;
 
  private:
