@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "startup/door.h"
+#include "startup/door32_drop_file.h"
 #include "startup/sys_drop_file.h"
 #include "terminal/carrier.h"
 
@@ -34,6 +35,7 @@ constexpr ReaderRow kReaders[] = {
 
 void DispatchDropFile() {
   const std::string& path = Door().dropFilePath;
+  if (IsDoor32DropFile(path)) ReadDoor32DropFile();
   const std::string_view suffix =
       path.size() < 3 ? std::string_view(path) : std::string_view(path).substr(path.size() - 3);
   for (const ReaderRow& row : kReaders) {
