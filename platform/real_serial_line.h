@@ -65,7 +65,6 @@ class RealSerialLine : public SerialLine {
   // limit) at a time for the line to take more.
   bool Deliver(int idleLimitMs);
   Room WaitForRoom(int timeoutMs);
-  void DropOutput();
   void ReportDroppedOnce();
   void FillInput();
 

@@ -15,11 +15,6 @@ class SerialLine {
   // Queues bytes for the caller; they are all delivered, in order, before the door next
   // sleeps, reads or closes. Writing to a line that is not open reports code 52.
   virtual void Write(std::string_view bytes) = 0;
-  // The text followed by a single carriage return.
-  void WriteLine(std::string_view text) {
-    Write(text);
-    Write("\r");
-  }
   // Whether a received character is waiting; reports code 52 when the line is not open.
   virtual bool CharWaiting() = 0;
   // Takes one received character; reports code 52 when the line is not open.

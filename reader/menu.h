@@ -1,6 +1,7 @@
 #pragma once
 
-// The colour question, the title screen, the main menu and the page prompt.
+// The colour question, the title screen, the main menu, the page prompt and the return to
+// the BBS.
 namespace tunx {
 
 enum class PageAnswer { kContinue, kQuit };
@@ -9,5 +10,7 @@ void AskColorMode();
 [[noreturn]] void ShowTitleScreen();
 [[noreturn]] void RunMainMenu();
 PageAnswer PagePrompt();
+// Says "Returning to " and the BBS's name and ends the program. Never returns.
+[[noreturn]] void ReturnToBbs();
 
 }  // namespace tunx

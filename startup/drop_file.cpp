@@ -20,4 +20,16 @@ void CloseDropFile() {
   theHandle = 0;
 }
 
+std::string NextDropLine() { return Host().files.ReadLine(DropFile()); }
+
+void SkipDropLines(int count) {
+  for (int i = 0; i < count; ++i) NextDropLine();
+}
+
+void TakeCallerNameLine(const std::string& line) {
+  DoorState& door = Door();
+  door.callerName = line == "Sysop" ? "SYSOP" : line;
+  door.callerName += "   ";
+}
+
 }  // namespace tunx

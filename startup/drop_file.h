@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The BBS's drop file: a reader opens it as its first step and the link set-up closes it,
 // so its handle lives here where both reach it.
 namespace tunx {
@@ -9,5 +11,13 @@ int OpenDropFile();
 int DropFile();
 // Closes the drop file when it is still open.
 void CloseDropFile();
+
+// The line-oriented drop files, read a whole line at a time; a file that ends too soon
+// fails the read, and with it the reader's stage.
+std::string NextDropLine();
+void SkipDropLines(int count);
+// Sets callerName from a name line: "Sysop" alone is the sysop, and three blanks make sure
+// the name split finds one.
+void TakeCallerNameLine(const std::string& line);
 
 }  // namespace tunx

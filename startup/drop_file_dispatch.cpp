@@ -3,20 +3,15 @@
 #include <string>
 #include <string_view>
 
+#include "startup/callinfo_drop_file.h"
 #include "startup/door.h"
 #include "startup/door32_drop_file.h"
+#include "startup/dorinfo_drop_file.h"
+#include "startup/message_file_record.h"
 #include "startup/sys_drop_file.h"
-#include "terminal/carrier.h"
 
 namespace tunx {
 namespace {
-
-// The readers of CALLINFO.BBS, DORINFOx.DEF and the RBBS message file take this place
-// until they exist.
-[[noreturn]] void RefuseDropFile() {
-  Host().screen.WriteLine("This drop file kind is not supported yet: " + Door().dropFilePath);
-  ExitWithDtr();
-}
 
 struct ReaderRow {
   std::string_view upper;
@@ -24,11 +19,11 @@ struct ReaderRow {
   void (*read)();
 };
 
-// Only the all-upper-case and all-lower-case suffixes match; the rest is the message file.
+// Tried in order. Only the all-upper-case and all-lower-case suffixes match.
 constexpr ReaderRow kReaders[] = {
     {"SYS", "sys", ReadSysDropFile},
-    {"BBS", "bbs", RefuseDropFile},
-    {"DEF", "def", RefuseDropFile},
+    {"BBS", "bbs", ReadCallInfo},
+    {"DEF", "def", ReadDorInfo},
 };
 
 }  // namespace
@@ -41,7 +36,8 @@ void DispatchDropFile() {
   for (const ReaderRow& row : kReaders) {
     if (suffix == row.upper || suffix == row.lower) row.read();
   }
-  RefuseDropFile();
+  // Any other name, "Sys" and "Def" included, is the RBBS message file.
+  ReadMessageRecord();
 }
 
 }  // namespace tunx

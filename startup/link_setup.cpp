@@ -15,14 +15,6 @@ namespace {
 
 constexpr unsigned kCarrierDetect = 128;
 
-void SetTerminalConstants(DoorState& door) {
-  door.carriageReturn = "\r";
-  door.lineFeed = "\n";
-  door.localEraseSequence = "\x1d \x1d";
-  door.remoteEraseSequence = "\b \b";
-  door.ansiReset = "\x1b[0m";
-}
-
 // The sysop calling from the BBS's own keyboard has no carrier; from outside, they do.
 void RecogniseSysop(DoorState& door) {
   if (door.callerFirstName != "SYSOP") return;
@@ -49,6 +41,16 @@ void OpenLink(DoorState& door) {
 
 }  // namespace
 
+void SetTerminalConstants() {
+  DoorState& door = Door();
+  door.sendLineFeeds = true;
+  door.carriageReturn = "\r";
+  door.lineFeed = "\n";
+  door.localEraseSequence = "\x1d \x1d";
+  door.remoteEraseSequence = "\b \b";
+  door.ansiReset = "\x1b[0m";
+}
+
 void SetUpLink() {
   DoorState& door = Door();
   door.startupStage = StartupStage::kMessageFileAndLink;
@@ -57,11 +59,10 @@ void SetUpLink() {
   if (door.lockedSpeed != 0 && NumberValue(door.connectSpeed) != 0) {
     door.connectSpeed = NumberText(door.lockedSpeed);
   }
-  door.sendLineFeeds = true;
   door.lineSettings = door.eightBitLine == kEightBitLine ? ",N,8,1,CS,DS,CD" : ",E,7,1,CS,DS,CD";
   door.warnMinutes = 5;
   ArmTimeWarning();
-  SetTerminalConstants(door);
+  SetTerminalConstants();
   door.localMode = false;
   RecogniseSysop(door);
   if (NumberValue(door.connectSpeed) < 1) door.localMode = true;
@@ -85,6 +86,38 @@ void SetUpLink() {
     // A failure before the menu first stands continues at the menu all the same.
   }
   RunMainMenu();
+}
+
+// The first name ends at the first blank, the last name at the first double blank after it;
+// a middle name stays at the front of the last name.
+void SplitCallerName() {
+  DoorState& door = Door();
+  const std::string& name = door.callerName;
+  const std::size_t firstBlank = name.find(' ');
+  if (firstBlank == std::string::npos) {
+    ReportError(ErrorCode::kIllegalFunctionCall);
+    return;
+  }
+  const std::string padded = name + "  ";
+  const std::size_t lastEnd = padded.find("  ", firstBlank + 1);
+  door.callerFirstName = name.substr(0, firstBlank);
+  door.callerLastName = padded.substr(firstBlank + 1, lastEnd - firstBlank - 1);
+}
+
+// Only A to Z and a to z are letters: every other byte, accented ones included, ends a word.
+void CapitaliseName(std::string& name) {
+  const auto isUpper = [](unsigned char c) { return c >= 'A' && c <= 'Z'; };
+  const auto isLower = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
+  bool insideWord = false;
+  for (char& ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!insideWord && isLower(c)) {
+      ch = static_cast<char>(c - 32);
+    } else if (insideWord && isUpper(c)) {
+      ch = static_cast<char>(c + 32);
+    }
+    insideWord = isUpper(c) || isLower(c);
+  }
 }
 
 }  // namespace tunx

@@ -1,12 +1,29 @@
 #include "startup/start_door.h"
 
+#include <algorithm>
+#include <string>
+
 #include "errors/error_trap.h"
 #include "platform/error_report.h"
 #include "startup/door.h"
 #include "startup/drop_file_dispatch.h"
+#include "startup/number_text.h"
 #include "supervision/hot_keys.h"
 
 namespace tunx {
+namespace {
+
+constexpr float kDefaultLockedSpeed = 19200;
+constexpr std::size_t kSpeedCharacters = 5;
+
+std::string UpperCaseWithoutLeadingBlanks(const std::string& tail) {
+  std::string text = tail.substr(std::min(tail.find_first_not_of(' '), tail.size()));
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+}  // namespace
 
 void StartDoor() {
   DoorState& door = Door();
@@ -22,6 +39,61 @@ void StartDoor() {
   ReadDoorDef();
   SelectUartPorts();
   DispatchDropFile();
+}
+
+// "[node] [/C | /C=speed]": the node number must lead; "/C" alone forces 19200 bps.
+void ParseCommandLine(const std::string& tail) {
+  DoorState& door = Door();
+  const std::string text = UpperCaseWithoutLeadingBlanks(tail);
+  const float node = NumberValue(text);
+  door.nodeGiven = node > 0;
+  door.messageRecordNumber = std::max(node + 1, 2.0f);
+  door.lockedSpeed = 0;
+  if (text.find("/C") != std::string::npos) door.lockedSpeed = kDefaultLockedSpeed;
+  const std::size_t option = text.find("/C=");
+  if (option == std::string::npos) return;
+  // The speed is at most five characters and ends at the blank after it, so that a word
+  // after it ("/C=300 2") does not run into its digits.
+  std::string speed = text.substr(option + 3, kSpeedCharacters);
+  const std::size_t digits = speed.find_first_not_of(' ');
+  if (digits != std::string::npos) speed.erase(std::min(speed.find(' ', digits), speed.size()));
+  if (!speed.empty()) door.lockedSpeed = NumberValue(speed);
+}
+
+// DOOR.DEF holds seven items, one a line as a rule: sysop's first and last name, drop
+// file, serial port, BBS name, inactivity minutes and the minutes a caller may stay. An
+// unquoted comma splits an item in two and shifts the rest.
+void ReadDoorDef() {
+  DoorState& door = Door();
+  Files& files = Host().files;
+  const int file = files.OpenInput("DOOR.DEF");
+  door.sysopFirstName = files.ReadItem(file);
+  door.sysopLastName = files.ReadItem(file);
+  door.dropFilePath = files.ReadItem(file);
+  door.comPort = files.ReadItem(file);
+  door.bbsName = files.ReadItem(file);
+  door.inactivityMinutes = files.ReadItem(file);
+  const std::string minutesAllowed = files.ReadItem(file);
+  door.minutesAllowed = NumberValue(minutesAllowed);
+  files.Close(file);
+}
+
+// The modem registers of the UART at 0x3F8 for "COM1" (exactly), of the one at 0x2F8 for
+// every other name, "COM0" included.
+void SelectUartPorts() {
+  DoorState& door = Door();
+  const bool firstPort = door.comPort == "COM1";
+  door.modemControlPort = firstPort ? 0x3FC : 0x2FC;
+  door.modemStatusPort = firstPort ? 0x3FE : 0x2FE;
+  Host().uart.Attach(door.comPort);
+}
+
+// ANSI puts red in bit 0 and blue in bit 2, the PC screen the other way round; bright (8)
+// and blinking (16) are the same in both.
+void FillColorMap() {
+  auto& map = Door().ColorMap;
+  for (unsigned i = 0; i < map.size(); ++i)
+    map[i] = static_cast<std::uint8_t>((i & ~5u) | ((i & 1u) << 2) | ((i & 4u) >> 2));
 }
 
 }  // namespace tunx

@@ -2,7 +2,7 @@
 
 #include <string>
 
-// The door's entry: configuration from the command tail and DOOR.DEF.
+// The door's entry: the colour map, the command tail, DOOR.DEF and the UART registers.
 namespace tunx {
 
 // Binds the hot keys, installs the error trap, reads the command tail and DOOR.DEF, chooses

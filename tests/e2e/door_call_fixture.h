@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "e2e/caller_stream.h"
+#include "expected/caller_bytes.h"
 #include "e2e/door_folder.h"
 #include "e2e/door_run.h"
 #include "e2e/stream_match.h"
 
 namespace tunx::e2e {
+
+using expected::CallerBytes;
 
 // A door folder with a DOOR.DEF and a .SYS drop file that tests adjust before Start, and
 // the run of the door in it.
@@ -23,11 +26,18 @@ class DoorCallTest : public ::testing::Test {
   void Launch(const DoorLaunch& launch);
 
   // The caller types `keys`; their echo is expected.
-  void Answer(std::string_view keys, CallerStream& expected);
+  void Answer(std::string_view keys, CallerBytes& expected);
   // Waits until as many bytes as `expected` holds have arrived, then compares them all.
-  void ExpectReceived(const CallerStream& expected);
+  void ExpectReceived(const CallerBytes& expected);
   // Colour question (when asked), title screen and menu, answering `c` at the title.
-  void ReachMenu(CallerStream& expected);
+  void ReachMenu(CallerBytes& expected);
+  // The colour question, answered with `colorAnswer` (nothing: it must not be asked), and
+  // the title screen with colour on or off.
+  void ReachTitle(CallerBytes& expected, const std::optional<std::string>& colorAnswer,
+                  bool colorOn);
+  // The caller types 20 at the menu; the door names the BBS, sends nothing else and ends
+  // with status 0.
+  void ReturnToBbs(CallerBytes& expected, std::string_view bbsName);
 
   DoorFolder folder;
   DoorDef def;

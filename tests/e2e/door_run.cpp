@@ -98,6 +98,14 @@ DoorRun::~DoorRun() {
 
 const std::string& DoorRun::CallerSlavePath() const { return serial_->SlavePath(); }
 
+termios DoorRun::CallerLineMode() const {
+  termios mode{};
+  if (!serial_ || tcgetattr(serial_->Master(), &mode) != 0) {
+    throw std::runtime_error("the caller's line has no settings to read");
+  }
+  return mode;
+}
+
 void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
   std::vector<std::string> env = {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
                                   "HOME=" + folder};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <termios.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -65,6 +66,8 @@ class DoorRun {
   pid_t Pid() const { return pid_; }
   Clock::time_point StartedAt() const { return startedAt_; }
   const std::string& CallerSlavePath() const;
+  // The settings the door gave the caller's pseudo-terminal line.
+  termios CallerLineMode() const;
 
   // The caller's side.
   void Send(std::string_view keys);

@@ -59,7 +59,7 @@ class SocketCall : public DoorCallTest {
 TEST_F(SocketCall, NegotiationBeforeTheFirstAnswerIsAnsweredAndNeverTakenForKeys) {
   StartOnSocket();
   door->Send(kTerminalOpening);
-  CallerStream expected(true);
+  CallerBytes expected(true);
   expected.TitleScreen();
   ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
   ASSERT_NO_FATAL_FAILURE(AwaitCommands(kDoorRequests + kDoorRefusals));
@@ -85,7 +85,7 @@ TEST_F(SocketCall, AByte255InAReviewIsSentDoubledAndArrivesOnce) {
   const std::vector<std::string> lines = {"Nothing but \xFF\xFF", "caf\x82 \xFF end", "last line"};
   folder.WriteLines("TUNX1.TXT", lines);
   StartOnSocket();
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   Answer("1\r", expected);
   expected.Page(lines, 0, lines.size());
@@ -126,7 +126,7 @@ TEST_F(SocketCall, AUtf8CallerGetsTheVisitInUtf8) {
   const std::vector<std::string> lines = {"caf\x82 \xC9\xCD\xBB \xFF"};
   folder.WriteLines("TUNX1.TXT", lines);
   StartOnSocket({"TUNX_UTF8=1"});
-  CallerStream expected(true);
+  CallerBytes expected(true);
   expected.TitleScreen();
   expected.Typed("c\r");
   expected.Menu();

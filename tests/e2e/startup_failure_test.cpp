@@ -34,6 +34,26 @@ const ReportCase kReportCases[] = {
        folder.WriteSysDropFile(sys);
      },
      "ERROR WITH PCBoard.SYS FILE: PCBOARD.SYS"},
+    {"CallInfoMissing",
+     [](DoorFolder& folder, DoorDef& def) {
+       def.dropFilePath = "CALLINFO.BBS";
+       folder.WriteDoorDef(def);
+     },
+     "ERROR WITH WILDCAT'S CALLINFO.BBS FILE CALLINFO.BBS"},
+    {"DorInfoOfElevenLines",
+     [](DoorFolder& folder, DoorDef& def) {
+       def.dropFilePath = "DORINFO1.DEF";
+       folder.WriteDoorDef(def);
+       folder.WriteLines("DORINFO1.DEF", NumberedLines("DORINFO", 11));
+     },
+     "ERRROR WITH DORINFOx.DEF FILE DORINFO1.DEF"},
+    {"MessageFileWithoutTheNodesRecord",
+     [](DoorFolder& folder, DoorDef& def) {
+       def.dropFilePath = "MESSAGES";
+       folder.WriteDoorDef(def);
+       folder.Write("MESSAGES", std::string(128, ' '));
+     },
+     "ERRROR WITH RBBS's MESSAGE FILE MESSAGES"},
 };
 
 void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
@@ -84,7 +104,7 @@ TEST_P(ErrorLog, ADoorDefOfFiveItemsLogsCode62AndEnds) {
   std::tm local{};
   localtime_r(&now, &local);
   std::strftime(date, sizeof date, "%m-%d-%Y", &local);
-  const std::string digits2(2, kAnyDigit);
+  const std::string digits2(2, expected::kAnyDigit);
   const std::string line = std::string("Error > 62 File >TUNX Reader Date >") + date + " " +
                            digits2 + ":" + digits2 + ":" + digits2 + "\r\n";
   EXPECT_TRUE(SameStream(folder.Read("ERRORS.DOR"), earlier + line));

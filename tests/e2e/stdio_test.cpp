@@ -27,7 +27,7 @@ TEST_P(StdioCall, StandardOutputCarriesOnlyTheCallersBytes) {
   const std::vector<std::string> lines = NumberedLines("TUNX2", 21);
   folder.WriteLines("TUNX2.TXT", lines);
   Start(GetParam().line);
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   Answer("2\r", expected);
   expected.Page(lines, 0, 20);
@@ -40,10 +40,7 @@ TEST_P(StdioCall, StandardOutputCarriesOnlyTheCallersBytes) {
   Answer("c\r", expected);
   expected.Menu();
   ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
-  Answer("20\r", expected);
-  expected.ReturnToBbs(def.bbsName);
-  EXPECT_EQ(door->AwaitExit(), 0) << door->Report();
-  EXPECT_TRUE(SameStream(door->Received(), expected.Bytes())) << door->Report();
+  ReturnToBbs(expected, def.bbsName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, StdioCall, ::testing::ValuesIn(kStdioCases),

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cctype>
 
-#include "e2e/caller_stream.h"
+#include "expected/caller_bytes.h"
 #include "e2e/visible_bytes.h"
 
 namespace tunx::e2e {
 namespace {
 
-bool Matches(char actual, char expected) {
-  if (expected == kAnyDigit) return std::isdigit(static_cast<unsigned char>(actual)) != 0;
-  return actual == expected;
+bool Matches(char actual, char wanted) {
+  if (wanted == expected::kAnyDigit) return std::isdigit(static_cast<unsigned char>(actual)) != 0;
+  return actual == wanted;
 }
 
 std::string_view Around(std::string_view bytes, std::size_t at) {

@@ -41,15 +41,8 @@ TEST_P(TitleAndMenu, SendsTheExactScreens) {
   sys.graphics = c.graphics;
   sys.dataBits = c.dataBits;
   Start();
-  CallerStream expected(true);
-  if (c.colorAnswer) {
-    expected.ColorQuestion();
-    ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
-    Answer(*c.colorAnswer, expected);
-  }
-  expected.SetColorOn(c.colorOn);
-  expected.TitleScreen();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  CallerBytes expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachTitle(expected, c.colorAnswer, c.colorOn));
   for (std::size_t i = 0; i < c.titleAnswers.size(); ++i) {
     Answer(c.titleAnswers[i], expected);
     if (i + 1 < c.titleAnswers.size()) expected.PagePrompt();
@@ -79,7 +72,7 @@ std::tm Now() {
 TEST_F(Menu, ShowsTodaysDateAndTheTimeItWasDrawn) {
   const std::tm before = Now();
   Start();
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   const std::tm after = Now();
 
@@ -107,7 +100,7 @@ TEST_F(Menu, ShowsTodaysDateAndTheTimeItWasDrawn) {
 
 TEST_F(Menu, AnswersThatChooseNothingRepeatOnlyThePromptAndTwentyReturnsToTheBbs) {
   Start();
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   for (const char* answer : {"19\r", "01\r", " 1\r", "1 \r", "L\r", "b\r", "\r", "21\r", "0\r"}) {
     SCOPED_TRACE(answer);
@@ -115,10 +108,7 @@ TEST_F(Menu, AnswersThatChooseNothingRepeatOnlyThePromptAndTwentyReturnsToTheBbs
     expected.MenuPrompt();
     ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
   }
-  Answer("20\r", expected);
-  expected.ReturnToBbs(def.bbsName);
-  EXPECT_EQ(door->AwaitExit(), 0);
-  EXPECT_TRUE(SameStream(door->Received(), expected.Bytes())) << door->Report();
+  ReturnToBbs(expected, def.bbsName);
   EXPECT_FALSE(folder.Exists("ERRORS.DOR"));
 }
 
@@ -127,12 +117,9 @@ TEST_F(Menu, ReturnsToTheBbsInPlainTextWithAnEmptyBbsName) {
   sys.graphics = "NG";
   sys.dataBits = "7";
   Start();
-  CallerStream expected(false);
+  CallerBytes expected(false);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
-  Answer("20\r", expected);
-  expected.ReturnToBbs("");
-  EXPECT_EQ(door->AwaitExit(), 0);
-  EXPECT_TRUE(SameStream(door->Received(), expected.Bytes())) << door->Report();
+  ReturnToBbs(expected, "");
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_P(Viewer, ShowsTheFilePageByPageThenTheMenu) {
   const std::string before = folder.Read(c.fileName);
   const std::vector<std::string> lines = c.lines.value_or(std::vector<std::string>{});
   Start();
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   Answer(std::string(c.choice) + "\r", expected);
   std::size_t first = 0;
@@ -69,7 +69,7 @@ TEST_F(ViewerPrompt, QuitLeavesTheFileAndTheNextFileStartsWithTwentyLines) {
   folder.WriteLines("TUNX5.TXT", first);
   folder.WriteLines("TUNX6.TXT", second);
   Start();
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   Answer("5\r", expected);
   expected.Page(first, 0, 20);
@@ -96,7 +96,7 @@ TEST_F(ViewerPrompt, StackedAnswersTakeTheCallerThroughAFileWithoutWaiting) {
   const std::vector<std::string> lines = NumberedLines("TUNX3", 62);
   folder.WriteLines("TUNX3.TXT", lines);
   Start();
-  CallerStream expected(true);
+  CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   Answer("3;c;c;c\r", expected);
   std::size_t first = 0;
@@ -116,7 +116,7 @@ TEST_F(ViewerPrompt, ShowsAFileInPlainTextWithoutColour) {
   sys.graphics = "NG";
   sys.dataBits = "7";
   Start();
-  CallerStream expected(false);
+  CallerBytes expected(false);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   Answer("7\r", expected);
   expected.Page(lines, 0, 20);

@@ -53,6 +53,7 @@ TEST_F(CallClockTest, TheCallGoesOnUpToItsLastSecond) {
 }
 
 TEST_F(CallClockTest, NoMinutesAllowedEndsAtTheFirstOutputASecondLater) {
+  state.minutesAllowed = 0;
   StartCallClock();
   EXPECT_EQ(EndStatus(SendLine), std::nullopt);
   host->clock.seconds += 1;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "fakes/door_test.h"
+#include "startup/link_setup.h"
 #include "startup/start_door.h"
+#include "supervision/call_clock.h"
 #include "terminal/program_end.h"
 
 namespace tunx::testing {
@@ -22,28 +26,39 @@ std::optional<ExitStatus> EndStatus(Action action) {
   return std::nullopt;
 }
 
-// A remote call as link set-up leaves it: the line open on the second port with the
-// carrier present, the terminal constants set, an hour left, colour off and snoop off.
+// A call as DOOR.DEF leaves it: port COM1 with its carrier up, five minutes of patience and
+// an hour allowed. Unless the test starts with nothing open, the caller is then connected
+// as the link set-up leaves a remote caller on an 8-bit line: the door's own terminal
+// constants, the line open, the call's clock started, colour off and snoop off.
 class CallTest : public DoorTest {
  protected:
-  static constexpr std::uint16_t kControlPort = 764;
-  static constexpr std::uint16_t kStatusPort = 766;
+  static constexpr std::uint16_t kControlPort = 1020;
+  static constexpr std::uint16_t kStatusPort = 1022;
 
-  CallTest() {
+  enum class Start { kConnected, kNothingOpen };
+
+  explicit CallTest(Start start = Start::kConnected) {
     FillColorMap();
-    state.comPort = "COM2";
+    state.programTitle = "TUNX Reader";
+    state.sysopFirstName = "PAT";
+    state.sysopLastName = "KEEPER";
+    state.dropFilePath = "PCBOARD.SYS";
+    state.comPort = "COM1";
+    state.bbsName = "Night Owl BBS";
+    state.inactivityMinutes = "5";
+    state.minutesAllowed = 60;
     state.modemControlPort = kControlPort;
     state.modemStatusPort = kStatusPort;
-    state.sendLineFeeds = true;
-    state.carriageReturn = "\r";
-    state.lineFeed = "\n";
-    state.localEraseSequence = "\x1d \x1d";
-    state.remoteEraseSequence = "\b \b";
-    state.ansiReset = kEsc + "[0m";
-    state.inactivityMinutes = "5";
-    state.endTime = static_cast<float>(host->clock.seconds + 3600);
-    host->line.Open("COM2: 2400,N,8,1,CS,DS,CD");
     SetCarrier(true);
+    if (start == Start::kConnected) ConnectCaller(false);
+  }
+
+  void ConnectCaller(bool colour) {
+    SetTerminalConstants();
+    state.eightBitLine = kEightBitLine;
+    state.graphicsMode = colour ? kGraphicsColor : kGraphicsPlain;
+    host->line.Open("COM1:2400,N,8,1,CS,DS,CD");
+    StartCallClock();
   }
 
   void SetCarrier(bool present) { host->uart.registers[kStatusPort] = present ? 128 : 0; }
@@ -55,8 +70,38 @@ class CallTest : public DoorTest {
     host->line.Close();
   }
 
+  // Runs the action once, when the door first waits for input.
+  void AtFirstWait(std::function<void()> action) {
+    host->waiter.onWait = [action = std::move(action), done = false]() mutable {
+      if (done) return;
+      done = true;
+      action();
+    };
+  }
+
   const std::string& Sent() const { return host->line.sent; }
   std::string Row(int row) const { return host->screen.RowText(row); }
+
+  bool ScreenShows(std::string_view text) const {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      if (host->screen.RowText(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  bool DtrRaised() const {
+    const auto& writes = host->uart.Writes();
+    return !writes.empty() && writes.back().first == kControlPort && (writes.back().second & 1) != 0;
+  }
+
+  static int Count(std::string_view haystack, std::string_view needle) {
+    int count = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string_view::npos;
+         at = haystack.find(needle, at + needle.size())) {
+      ++count;
+    }
+    return count;
+  }
 };
 
 }  // namespace tunx::testing

@@ -2,15 +2,13 @@
 #include <string>
 
 #include "errors/error_trap.h"
+#include "expected/caller_bytes.h"
 #include "unit/whole_call_test.h"
-#include "unit/wire.h"
 
 namespace tunx::testing {
 namespace {
 
 enum class Outcome { kPassedOver, kMainMenu, kEnded };
-
-const Colors kPlain{7, 0};
 
 class ErrorTrapTest : public WholeCallTest {
  protected:
@@ -57,10 +55,10 @@ TEST_P(ListedErrorTest, TheCallerReadsTheMessageAndTheRowDecides) {
   const ListedCase& c = GetParam();
   host->keyboard.Type(c.answer + "\r");
   EXPECT_EQ(Trap(c.code), c.outcome);
-  Wire wire(false);
-  wire.Line(kPlain, c.message);
-  if (c.pagePrompt) wire.PromptItem(kPlain, 24, 28, "PRESS (C)ONTINUE OR (Q)UIT").Answer(kPlain, c.answer);
-  EXPECT_EQ(host->line.sent, wire.Bytes());
+  expected::CallerBytes bytes(false);
+  bytes.Line(c.message);
+  if (c.pagePrompt) bytes.PagePrompt().Typed(c.answer + "\r");
+  EXPECT_EQ(host->line.sent, bytes.Bytes());
   EXPECT_EQ(DtrRaised(), c.outcome == Outcome::kEnded);
   EXPECT_FALSE(host->FileExists("ERRORS.DOR"));
 }

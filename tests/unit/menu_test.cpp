@@ -1,47 +1,17 @@
 #include <string>
 #include <string_view>
 
+#include "expected/caller_bytes.h"
 #include "expected/screen_texts.h"
 #include "reader/menu.h"
-#include "reader/return_to_bbs.h"
 #include "unit/whole_call_test.h"
-#include "unit/wire.h"
 
 namespace tunx::testing {
 namespace {
 
 constexpr std::string_view kPagePrompt = "PRESS (C)ONTINUE OR (Q)UIT";
-constexpr std::string_view kMenuPrompt = " SELECT A NUMBER ->";
 
-
-const Colors kWhiteOnBlue{7, 4};
-
-void AddTitle(Wire& wire) {
-  // The title follows the link set-up, whose state asks for no colour of its own.
-  wire.Clear({7, 0, false})
-      .Line(kWhiteOnBlue, "")
-      .Clear(kWhiteOnBlue)
-      .Line(kWhiteOnBlue, "The Tunexa Reader", 10, 21)
-      .Item(kWhiteOnBlue, 12, 25, expected::kTitleNotice)
-      .PromptItem(kWhiteOnBlue, 24, 28, kPagePrompt);
-}
-
-void AddMenu(Wire& wire, std::string_view date, std::string_view time) {
-  const std::string bar(60, '\xDB');
-  wire.Line({7, 0}, "").Clear({7, 0}).Line({7, 0}, expected::kMenuCredit, 1, 23);
-  wire.Item({7, 0}, 2, 10, bar).Item({7, 0}, 22, 10, bar);
-  for (int i = 0; i < 20; ++i) wire.Item({0, 2}, 3 + i, 15, expected::kMenuTexts[i]);
-  for (int row = 8; row <= 11; ++row) wire.Item({1, 2}, row, 40, "\xDE");
-  wire.Item({7, 1}, 8, 42, "The VANTROSE Reader  ")
-      .Item({7, 1}, 9, 42, std::string(21, '\xDB'))
-      .Item({7, 1}, 10, 42, "      " + std::string(date) + "     ")
-      .Item({7, 1}, 11, 42, "       " + std::string(time) + "      ")
-      .PromptItem(kWhiteOnBlue, 13, 42, kMenuPrompt);
-}
-
-void AddReturn(Wire& wire) {
-  wire.Answer(kWhiteOnBlue, "20").Clear(kWhiteOnBlue).Line(kWhiteOnBlue, "Returning to Night Owl BBS");
-}
+using expected::CallerBytes;
 
 class MenuTest : public WholeCallTest, public ::testing::WithParamInterface<bool> {
  protected:
@@ -52,12 +22,10 @@ TEST_P(MenuTest, TheTitleScreenByteForByte) {
   ConnectCaller(Colour());
   host->keyboard.Type("q\r20\r");
   EXPECT_EQ(EndStatus(ShowTitleScreen), ExitStatus::kReturnedToBbs);
-  Wire wire(Colour());
-  AddTitle(wire);
-  wire.Answer(kWhiteOnBlue, "q");
-  AddMenu(wire, "07-04-1991", "12:00:00");
-  AddReturn(wire);
-  EXPECT_EQ(host->line.sent, wire.Bytes());
+  CallerBytes bytes(Colour());
+  bytes.TitleScreen().Typed("q\r").Menu("07-04-1991", "12:00:00").Typed("20\r");
+  bytes.ReturnToBbs("Night Owl BBS");
+  EXPECT_EQ(host->line.sent, bytes.Bytes());
 }
 
 TEST_P(MenuTest, TheMenuByteForByte) {
@@ -65,10 +33,9 @@ TEST_P(MenuTest, TheMenuByteForByte) {
   ConnectCaller(Colour());
   host->keyboard.Type("20\r");
   EXPECT_EQ(EndStatus(RunMainMenu), ExitStatus::kReturnedToBbs);
-  Wire wire(Colour());
-  AddMenu(wire, "07-04-1991", "12:34:56");
-  AddReturn(wire);
-  EXPECT_EQ(host->line.sent, wire.Bytes());
+  CallerBytes bytes(Colour());
+  bytes.Menu("07-04-1991", "12:34:56").Typed("20\r").ReturnToBbs("Night Owl BBS");
+  EXPECT_EQ(host->line.sent, bytes.Bytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourOnAndOff, MenuTest, ::testing::Bool());
@@ -79,11 +46,10 @@ TEST_P(MenuAnswerTest, AnAnswerOfNoEntryAsksAgainWithThePromptOnly) {
   ConnectCaller(false);
   host->keyboard.Type(GetParam() + "\r20\r");
   EXPECT_EQ(EndStatus(RunMainMenu), ExitStatus::kReturnedToBbs);
-  Wire wire(false);
-  AddMenu(wire, "07-04-1991", "12:00:00");
-  wire.Answer(kWhiteOnBlue, GetParam()).PromptItem(kWhiteOnBlue, 13, 42, kMenuPrompt);
-  AddReturn(wire);
-  EXPECT_EQ(host->line.sent, wire.Bytes());
+  CallerBytes bytes(false);
+  bytes.Menu("07-04-1991", "12:00:00").Typed(GetParam() + "\r").MenuPrompt();
+  bytes.Typed("20\r").ReturnToBbs("Night Owl BBS");
+  EXPECT_EQ(host->line.sent, bytes.Bytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MenuAnswerTest, ::testing::Values("19", "01", " 1", "1 ", "L", "", "20 "));
@@ -101,6 +67,46 @@ TEST_P(IndexAnswerTest, BothCasesOfAShowTheIndex) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IndexAnswerTest, ::testing::Values("A", "a"));
+
+struct EntryCase {
+  std::string answer;
+  std::string fileName;  // empty: the answer returns to the BBS
+};
+
+void PrintTo(const EntryCase& c, std::ostream* out) { *out << "answer '" << c.answer << "'"; }
+
+constexpr std::string_view kReviewFiles[] = {
+    "TUNXL.TXT",  "TUNX1.TXT",  "TUNX2.TXT",  "TUNX3.TXT",  "TUNX4.TXT",
+    "TUNX5.TXT",  "TUNX6.TXT",  "TUNX7.TXT",  "TUNX8.TXT",  "TUNX9.TXT",
+    "TUNX10.TXT", "TUNX11.TXT", "TUNX12.TXT", "TUNX13.TXT", "TUNX14.TXT",
+    "TUNX15.TXT", "TUNX16.TXT", "TUNX17.TXT", "TUNX18.TXT",
+};
+
+std::string ContentOf(std::string_view fileName) { return "<" + std::string(fileName) + ">"; }
+
+class MenuEntryTest : public WholeCallTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(MenuEntryTest, EachEntryOpensItsOwnFile) {
+  ConnectCaller(false);
+  for (std::string_view name : kReviewFiles) host->WriteFile(std::string(name), ContentOf(name) + "\r\n");
+  const EntryCase& c = GetParam();
+  host->keyboard.Type(c.answer + (c.fileName.empty() ? "\r" : "\rc\r20\r"));
+  EXPECT_EQ(EndStatus(RunMainMenu), ExitStatus::kReturnedToBbs);
+  EXPECT_EQ(state.viewFileName, c.fileName);
+  for (std::string_view name : kReviewFiles) {
+    EXPECT_EQ(host->line.sent.find(ContentOf(name) + "\r\n") != std::string::npos, name == c.fileName) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllEntries, MenuEntryTest,
+    ::testing::Values(EntryCase{"A", "TUNXL.TXT"}, EntryCase{"a", "TUNXL.TXT"}, EntryCase{"1", "TUNX1.TXT"},
+                      EntryCase{"2", "TUNX2.TXT"}, EntryCase{"3", "TUNX3.TXT"}, EntryCase{"4", "TUNX4.TXT"},
+                      EntryCase{"5", "TUNX5.TXT"}, EntryCase{"6", "TUNX6.TXT"}, EntryCase{"7", "TUNX7.TXT"},
+                      EntryCase{"8", "TUNX8.TXT"}, EntryCase{"9", "TUNX9.TXT"}, EntryCase{"10", "TUNX10.TXT"},
+                      EntryCase{"11", "TUNX11.TXT"}, EntryCase{"12", "TUNX12.TXT"}, EntryCase{"13", "TUNX13.TXT"},
+                      EntryCase{"14", "TUNX14.TXT"}, EntryCase{"15", "TUNX15.TXT"}, EntryCase{"16", "TUNX16.TXT"},
+                      EntryCase{"17", "TUNX17.TXT"}, EntryCase{"18", "TUNX18.TXT"}, EntryCase{"20", ""}));
 
 TEST_F(WholeCallTest, BackFromAFileTheMenuShowsTheTimeAnew) {
   ConnectCaller(false);

@@ -1,52 +1,50 @@
 #include <map>
 #include <string>
 
-#include "startup/drop_file_dispatch.h"
-#include "unit/whole_call_test.h"
+#include "unit/drop_file_test.h"
 
 namespace tunx::testing {
 namespace {
 
 // Lines 21 to 31 carry nothing the door uses but must be there.
-std::string SysFile(const std::map<int, std::string>& lines, int count = 31) {
-  std::map<int, std::string> all = {{1, "COM1"}, {2, "2400"}, {3, "8"}, {10, "JOHN DOE"}, {20, "GR"}};
-  for (const auto& [number, text] : lines) all[number] = text;
-  std::string file;
-  for (int n = 1; n <= count; ++n) file += (all.contains(n) ? all[n] : "line " + std::to_string(n)) + "\r\n";
-  return file;
+std::string SysFile(std::map<int, std::string> lines, int count = 31) {
+  lines.insert({{1, "COM1"}, {2, "2400"}, {3, "8"}, {10, "JOHN DOE"}, {20, "GR"}});
+  return DropLines(lines, count);
 }
 
-class SysDropFileTest : public WholeCallTest {
+class SysDropFileTest : public DropFileTest {
  protected:
-  // Through the title and the menu back to the BBS, whether or not colour is asked.
-  std::optional<ExitStatus> Call(const std::string& file) {
-    host->WriteFile("PCBOARD.SYS", file);
-    host->keyboard.Type("\rq\r20\r");
-    return EndStatus(DispatchDropFile);
-  }
+  std::optional<ExitStatus> Call(const std::string& file) { return DropFileTest::Call("PCBOARD.SYS", file); }
 };
 
 struct DispatchCase {
   std::string path;
-  bool sysReader;
+  std::string report;
 };
 
-class DispatchTest : public WholeCallTest, public ::testing::WithParamInterface<DispatchCase> {};
+class DispatchTest : public DropFileTest, public ::testing::WithParamInterface<DispatchCase> {};
 
 TEST_P(DispatchTest, ChoosesTheReaderByTheExactSuffix) {
   state.dropFilePath = GetParam().path;
   state.startupStage = StartupStage::kConfiguration;
-  EndStatus(DispatchDropFile);
-  // No file exists, so the .SYS reader reports its own failure.
-  EXPECT_EQ(ScreenShows("ERROR WITH PCBoard.SYS FILE: " + GetParam().path), GetParam().sysReader);
-  EXPECT_EQ(ScreenShows("not supported yet"), !GetParam().sysReader);
-  EXPECT_EQ(host->line.sent, "");
+  EXPECT_EQ(EndStatus(DispatchDropFile), ExitStatus::kError);
+  // No file exists, so the reader chosen reports its own failure.
+  ExpectStartupReport(GetParam().report + GetParam().path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Suffixes, DispatchTest,
-                         ::testing::Values(DispatchCase{"PCBOARD.SYS", true}, DispatchCase{"door.sys", true},
-                                           DispatchCase{"DOOR.Sys", false}, DispatchCase{"CALLINFO.BBS", false},
-                                           DispatchCase{"DORINFO1.def", false}, DispatchCase{"x", false}));
+const std::string kSysReport = "ERROR WITH PCBoard.SYS FILE: ";
+const std::string kCallInfoReport = "ERROR WITH WILDCAT'S CALLINFO.BBS FILE ";
+const std::string kDorInfoReport = "ERRROR WITH DORINFOx.DEF FILE ";
+const std::string kMessageReport = "ERRROR WITH RBBS's MESSAGE FILE ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Suffixes, DispatchTest,
+    ::testing::Values(DispatchCase{"PCBOARD.SYS", kSysReport}, DispatchCase{"door.sys", kSysReport},
+                      DispatchCase{"CALLINFO.BBS", kCallInfoReport}, DispatchCase{"NODE2/callinfo.bbs", kCallInfoReport},
+                      DispatchCase{"DORINFO1.DEF", kDorInfoReport}, DispatchCase{"dorinfo1.def", kDorInfoReport},
+                      DispatchCase{"DOOR.Sys", kMessageReport}, DispatchCase{"DORINFO1.Def", kMessageReport},
+                      DispatchCase{"CALLINFO.bBS", kMessageReport}, DispatchCase{"MESSAGES", kMessageReport},
+                      DispatchCase{"SYS", kSysReport}, DispatchCase{"ys", kMessageReport}));
 
 TEST_F(SysDropFileTest, ThirtyOneLinesAreReadAndTheCallGoesOn) {
   EXPECT_EQ(Call(SysFile({})), ExitStatus::kReturnedToBbs);
@@ -59,19 +57,28 @@ TEST_F(SysDropFileTest, ThirtyOneLinesAreReadAndTheCallGoesOn) {
   EXPECT_FALSE(host->files.IsOpen(DropFile()));
 }
 
-TEST_F(SysDropFileTest, AShortFileIsReportedOnTheLocalScreenOnly) {
-  Call(SysFile({}, 30));
-  EXPECT_TRUE(ScreenShows("ERROR WITH PCBoard.SYS FILE: PCBOARD.SYS"));
-  EXPECT_EQ(host->line.opens, 0);
-  EXPECT_EQ(host->line.sent, "");
-  EXPECT_TRUE(DtrRaised());
-  EXPECT_FALSE(host->FileExists("ERRORS.DOR"));
+// The 52-line DOOR.SYS a current BBS package wrote for a new caller; its first 31 lines are
+// those of the .SYS file.
+const char* const kFiftyTwoLineDoorSys[] = {
+    "COM1:", "57600", "8", "1", "57600", "Y", "Y", "Y", "Y", "Jane Caller", "Testville",
+    "123-456-7890", "123-456-7890", "NOPE", "100", "1", "12/23/26", "15360", "256", "GR", "25",
+    "N", "1,2,3,4,5,6,7", "1", "01/01/99", "1", "Z", "0", "0", "0", "999999", "01/01/90",
+    "X:\\MAIN\\", "X:\\GEN\\", "N/A", "fieldtest", "00:05", "Y", "Y", "Y", "7", "256", "07/07/90",
+    "07:16", "07:16", "9999", "0", "0", "0", "None", "0", "0"};
+
+TEST_F(SysDropFileTest, TheFiftyTwoLineDoorSysIsReadByItsFirstThirtyOneLines) {
+  std::map<int, std::string> lines;
+  for (const char* line : kFiftyTwoLineDoorSys) lines.emplace(static_cast<int>(lines.size()) + 1, line);
+  ASSERT_EQ(lines.size(), 52u);
+  EXPECT_EQ(DropFileTest::Call("DOOR.SYS", DropLines(lines, 52)), ExitStatus::kReturnedToBbs);
+  ExpectFields({"Jane Caller   ", "57600", 2, -1});
+  EXPECT_EQ(state.callerFirstName, "Jane");
+  EXPECT_EQ(state.callerLastName, "Caller");
 }
 
-TEST_F(SysDropFileTest, AMissingFileIsReportedTheSameWay) {
-  EndStatus(DispatchDropFile);
-  EXPECT_TRUE(ScreenShows("ERROR WITH PCBoard.SYS FILE: PCBOARD.SYS"));
-  EXPECT_EQ(host->line.sent, "");
+TEST_F(SysDropFileTest, AShortFileIsReportedOnTheLocalScreenOnly) {
+  EXPECT_EQ(Call(SysFile({}, 30)), ExitStatus::kError);
+  ExpectStartupReport("ERROR WITH PCBoard.SYS FILE: PCBOARD.SYS");
 }
 
 struct NameCase {

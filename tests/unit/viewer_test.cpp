@@ -2,16 +2,15 @@
 #include <string>
 #include <vector>
 
+#include "expected/caller_bytes.h"
 #include "reader/menu.h"
 #include "reader/viewer.h"
 #include "unit/whole_call_test.h"
-#include "unit/wire.h"
 
 namespace tunx::testing {
 namespace {
 
 constexpr std::string_view kPagePrompt = "PRESS (C)ONTINUE OR (Q)UIT";
-const Colors kNoColour{7, 4};
 
 std::string LineText(int n, int longLine) {
   return n == longLine ? std::string(200, 'x') : "Review line " + std::to_string(n);
@@ -25,14 +24,14 @@ std::string TextFile(int lines, int longLine = 0) {
 
 // A cleared screen, the page's lines, the page prompt and the answer c, page after page.
 std::string Pages(const std::vector<int>& sizes, int longLine = 0) {
-  Wire wire(false);
+  expected::CallerBytes bytes(false);
   int n = 1;
   for (int size : sizes) {
-    wire.Clear(kNoColour);
-    for (int i = 0; i < size; ++i, ++n) wire.Line(kNoColour, LineText(n, longLine));
-    wire.PromptItem(kNoColour, 24, 28, kPagePrompt).Answer(kNoColour, "c");
+    bytes.Clear();
+    for (int i = 0; i < size; ++i, ++n) bytes.Line(LineText(n, longLine));
+    bytes.PagePrompt().Typed("c\r");
   }
-  return wire.Bytes();
+  return bytes.Bytes();
 }
 
 class ViewerTest : public WholeCallTest {
