@@ -16,7 +16,7 @@
 #include <string>
 
 #include "e2e/door_call_fixture.h"
-#include "e2e/pty_pair.h"
+#include "support/pty_pair.h"
 #include "e2e/terminal_screen.h"
 
 // A caller with Debian's own telnet client, in a terminal, on the loopback interface.

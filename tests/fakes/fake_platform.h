@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "support/temp_folder.h"
 
 // An in-memory platform for the door's tests: scripted keys and caller bytes, a record of
 // every byte sent to the caller and every register write, the screen model, a clock that
@@ -109,10 +110,12 @@ class FakePlatform {
   FakePlatform& operator=(const FakePlatform&) = delete;
 
   // Writes a file into the door's folder.
-  void WriteFile(const std::string& name, const std::string& contents) const;
-  std::string ReadFile(const std::string& name) const;
-  bool FileExists(const std::string& name) const;
-  const std::string& Folder() const { return folder_; }
+  void WriteFile(const std::string& name, const std::string& contents) const {
+    folder_.Write(name, contents);
+  }
+  std::string ReadFile(const std::string& name) const { return folder_.Read(name); }
+  bool FileExists(const std::string& name) const { return folder_.Exists(name); }
+  const std::string& Folder() const { return folder_.Path(); }
 
   LocalScreen screen;
   FakeKeyboard keyboard;
@@ -121,7 +124,7 @@ class FakePlatform {
   FakeClock clock;
 
  private:
-  std::string folder_;
+  support::TempFolder folder_;
 
  public:
   Files files;
