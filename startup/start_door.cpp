@@ -8,7 +8,10 @@
 #include "startup/door.h"
 #include "startup/drop_file_dispatch.h"
 #include "startup/number_text.h"
+#include "supervision/chat.h"
+#include "supervision/force_off.h"
 #include "supervision/hot_keys.h"
+#include "supervision/snoop.h"
 
 namespace tunx {
 namespace {
@@ -27,7 +30,7 @@ std::string UpperCaseWithoutLeadingBlanks(const std::string& tail) {
 
 void StartDoor() {
   DoorState& door = Door();
-  BindHotKeys(nullptr, nullptr, nullptr);
+  BindHotKeys(ForceOffDialog, ToggleSnoop, RunChat);
   SetErrorHandler(ErrorTrap);
   door.programTitle = "TUNX Reader";
   door.cursorRow = 0;

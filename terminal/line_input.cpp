@@ -98,9 +98,13 @@ void ReadLine() {
       continue;
     }
     if (key == door.carriageReturn) {
+      // The line is finished: a hot key serviced at the end of the Enter's echo must not
+      // drop it as a half-typed one.
+      const std::string answer = door.inputLine;
       door.sendText.clear();
       door.noLineEnd = kFlagOff;
       EmitText();
+      door.inputLine = answer;
       break;
     }
     if (key == "\b" || key == "\a") {

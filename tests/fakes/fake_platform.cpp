@@ -50,6 +50,7 @@ void FakeLine::Write(std::string_view bytes) {
     return;
   }
   sent.append(bytes);
+  if (onWrite) onWrite(bytes);
 }
 
 bool FakeLine::CharWaiting() {

@@ -54,6 +54,8 @@ class FakeLine : public SerialLine {
   // The descriptors that are connected stream sockets.
   std::set<int> sockets;
   int opens = 0;
+  // Called with the bytes of every write, once they are recorded.
+  std::function<void(std::string_view)> onWrite;
 
  private:
   bool open_ = false;
