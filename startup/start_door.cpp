@@ -69,7 +69,7 @@ void ParseCommandLine(const std::string& tail) {
 void ReadDoorDef() {
   DoorState& door = Door();
   Files& files = Host().files;
-  const int file = files.OpenInput("DOOR.DEF");
+  const int file = files.OpenInput("DOOR.DEF", InputKind::kRegularFile);
   door.sysopFirstName = files.ReadItem(file);
   door.sysopLastName = files.ReadItem(file);
   door.dropFilePath = files.ReadItem(file);
