@@ -31,6 +31,7 @@ class RealSerialLine : public SerialLine {
   char ReadChar() override;
   void Close() override;
   bool IsCallerSocket(int fd) const override;
+  std::string OpenFailure() const override { return openFailure_; }
 
   // The descriptors the caller's bytes are read from and written to; -1 when closed.
   int ReadFd() const { return readFd_; }
@@ -59,6 +60,8 @@ class RealSerialLine : public SerialLine {
   enum class Room { kReady, kGone, kStopped, kTimedOut };
 
   void OpenDevice(const std::string& path, const LineSettings& settings);
+  // Reports the code and keeps the device and cause for the sysop.
+  void FailOpen(int code, const std::string& device, const std::string& cause);
   void OpenStdio();
   void OpenSocket(int fd);
   // Returns whether everything queued was delivered; waits at most idleLimitMs (-1: no
@@ -80,6 +83,7 @@ class RealSerialLine : public SerialLine {
   bool blockingFds_ = false;
   bool restoreStdioMode_ = false;
   termios savedStdioMode_{};
+  std::string openFailure_;
   int readFd_ = -1;
   int writeFd_ = -1;
   std::string output_;

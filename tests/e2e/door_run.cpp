@@ -109,7 +109,6 @@ termios DoorRun::CallerLineMode() const {
 void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
   std::vector<std::string> env = {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
                                   "HOME=" + folder};
-  env.insert(env.end(), launch.environment.begin(), launch.environment.end());
   int childIn = -1;
   int childOut = -1;
   int childErr = -1;
@@ -162,6 +161,12 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
   }
   if (callerIn_ >= 0) SetNonBlocking(callerIn_);
   const int socketAt = line_ == CallerLine::kSocket ? launch.socketFd : -1;
+
+  for (const std::string& entry : launch.environment) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(env, [&](const std::string& old) { return old.starts_with(name); });
+    env.push_back(entry);
+  }
 
   std::vector<std::string> args = {launch.binary};
   args.insert(args.end(), launch.args.begin(), launch.args.end());

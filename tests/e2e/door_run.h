@@ -43,9 +43,10 @@ struct DoorLaunch {
   // The environment variable that names the serial pty's slave for the door.
   std::string comVariable = "TUNX_COM1";
   std::vector<std::string> args;
-  std::string binary = TUNX_BINARY;
-  // Added to the door's environment, NAME=value.
+  // "NAME=value" entries that add to or replace the door's usual environment (TERM=xterm,
+  // the COM variable, ...).
   std::vector<std::string> environment;
+  std::string binary = TUNX_BINARY;
   // Socket lines: the descriptor number the door finds the socket at (kSocket), and the
   // door's end when the test plays the caller elsewhere; otherwise the run makes a pair
   // and plays the caller on its other end.
