@@ -7,7 +7,6 @@
 #include "reader/menu.h"
 #include "startup/door.h"
 #include "startup/number_text.h"
-#include "terminal/carrier.h"
 #include "terminal/output.h"
 #include "terminal/program_end.h"
 
@@ -35,7 +34,7 @@ class TrapRun {
 // end, and the call's time limit has not started.
 bool CallerReachable() { return Door().localMode || Host().line.IsOpen(); }
 
-void ShowLocally(std::string_view text) { Host().screen.WriteLine(text); }
+void ShowLocally(std::string_view text) { Host().screen.Note(text); }
 
 [[noreturn]] void ReportListed(const ErrorEntry& entry) {
   if (!CallerReachable()) {
@@ -73,8 +72,8 @@ void AppendToLog(const std::string& line) { Host().files.AppendLine(kErrorLog, l
   } else {
     ShowLocally(line);
   }
-  Host().files.CloseAll();
-  Host().line.Close();
+  // Closed first, so that a failing log (which ends the program at once) leaves them closed.
+  CloseFilesAndLine();
   AppendToLog(line);
   EndProgram(ExitStatus::kError);
 }
@@ -85,6 +84,7 @@ void ErrorTrap(int code) {
   if (code == ErrorCode::kDeviceIoError) return;
   if (trapRunning) {
     trapFailed = true;
+    // The call ends as it stands; the program entry closes what is left.
     throw ProgramEnd{ExitStatus::kError};
   }
   const TrapRun running;
@@ -95,6 +95,11 @@ void ErrorTrap(int code) {
   }
   if (const std::string_view report = StageReport(door.startupStage); !report.empty()) {
     ShowLocally(std::string(report) + door.dropFilePath);
+    // The report names the drop file whatever failed; a line that would not open says why.
+    const std::string cause = Host().line.OpenFailure();
+    if (door.startupStage == StartupStage::kMessageFileAndLink && !cause.empty()) {
+      ShowLocally(cause);
+    }
     ExitWithDtr();
   }
   if (const ErrorEntry* entry = FindErrorEntry(code)) ReportListed(*entry);
