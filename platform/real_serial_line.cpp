@@ -1,14 +1,17 @@
 #include "platform/real_serial_line.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 
 #include "platform/error_report.h"
 #include "platform/port_names.h"
@@ -30,22 +33,52 @@ int OpenFailureCode(int err) {
   return code == ErrorCode::kDeviceIoError ? ErrorCode::kDeviceFault : code;
 }
 
-// Locks the device against a second door and sets it up; returns the error code of the
-// first failure, 0 when the line is ready.
-int TakeDevice(int fd, const LineSettings& settings) {
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return OpenFailureCode(errno);
+// What a failed open of a device means to the sysop who has to put it right.
+std::string OpenCause(int err, const std::string& path) {
+  switch (err) {
+    case EWOULDBLOCK:
+    case EBUSY:
+      return "in use by another program";
+    case EACCES:
+    case EPERM: {
+      struct stat device {};
+      const group* owner = stat(path.c_str(), &device) == 0 ? getgrgid(device.st_gid) : nullptr;
+      const std::string name = owner != nullptr ? owner->gr_name : "dialout";
+      return "permission denied, add the user to the " + name + " group";
+    }
+    case ENOENT:
+      return "no such device";
+    case ENXIO:
+    case ENODEV:
+      return "no device answers there";
+    case ENOTTY:
+      return "not a serial device";
+    default:
+      return std::strerror(err);
+  }
+}
+
+struct Refusal {
+  int code = 0;  // 0 when the line is ready
+  std::string cause;
+};
+
+// Locks the device against a second door and sets it up.
+Refusal TakeDevice(int fd, const std::string& path, const LineSettings& settings) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return {OpenFailureCode(errno), OpenCause(errno, path)};
   termios mode{};
-  if (tcgetattr(fd, &mode) != 0) return OpenFailureCode(errno);
+  if (tcgetattr(fd, &mode) != 0) return {OpenFailureCode(errno), OpenCause(errno, path)};
   ApplyLineSettings(mode, settings);
   if (tcsetattr(fd, TCSANOW, &mode) != 0) {
-    return errno == EINVAL ? ErrorCode::kIllegalFunctionCall : OpenFailureCode(errno);
+    if (errno == EINVAL) return {ErrorCode::kIllegalFunctionCall, "refuses the line settings"};
+    return {OpenFailureCode(errno), OpenCause(errno, path)};
   }
   // tcsetattr succeeds when any of the changes took; a refused speed shows only here.
   termios taken{};
   if (tcgetattr(fd, &taken) != 0 || cfgetospeed(&taken) != settings.speed) {
-    return ErrorCode::kIllegalFunctionCall;
+    return {ErrorCode::kIllegalFunctionCall, "refuses the speed"};
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
@@ -59,6 +92,7 @@ void RealSerialLine::Open(const std::string& openText) {
   }
   // A caller gone from a pipe or socket shows as EPIPE, never as a signal that kills.
   std::signal(SIGPIPE, SIG_IGN);
+  openFailure_.clear();
   const ParsedOpenText parsed = ParseOpenText(openText);
   if (parsed.fault == OpenTextFault::kBadSettings) {
     ReportError(ErrorCode::kIllegalFunctionCall);
@@ -67,7 +101,9 @@ void RealSerialLine::Open(const std::string& openText) {
   const auto target =
       parsed.fault == OpenTextFault::kNone ? ResolvePortName(parsed.settings.port) : std::nullopt;
   if (!target) {
-    ReportError(ErrorCode::kBadFileNameOrNumber);
+    const std::string& port = parsed.settings.port;
+    FailOpen(ErrorCode::kBadFileNameOrNumber, port.empty() ? "the port" : port,
+             "not a port name (COMn, STDIO or a device path)");
     return;
   }
   if (target->stdio) {
@@ -80,16 +116,22 @@ void RealSerialLine::Open(const std::string& openText) {
 void RealSerialLine::OpenDevice(const std::string& path, const LineSettings& settings) {
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    ReportError(OpenFailureCode(errno));
+    const int err = errno;
+    FailOpen(OpenFailureCode(err), path, OpenCause(err, path));
     return;
   }
-  if (const int code = TakeDevice(fd, settings); code != 0) {
+  if (const Refusal refusal = TakeDevice(fd, path, settings); refusal.code != 0) {
     close(fd);
-    ReportError(code);
+    FailOpen(refusal.code, path, refusal.cause);
     return;
   }
   readFd_ = writeFd_ = fd;
   open_ = true;
+}
+
+void RealSerialLine::FailOpen(int code, const std::string& device, const std::string& cause) {
+  openFailure_ = device + ": " + cause;
+  ReportError(code);
 }
 
 void RealSerialLine::OpenStdio() {

@@ -28,6 +28,7 @@ class RealSerialLine : public SerialLine {
   bool CharWaiting() override;
   char ReadChar() override;
   void Close() override;
+  std::string OpenFailure() const override { return openFailure_; }
 
   // The descriptors the caller's bytes are read from and written to; -1 when closed.
   int ReadFd() const { return readFd_; }
@@ -54,6 +55,8 @@ class RealSerialLine : public SerialLine {
   enum class Room { kReady, kGone, kStopped, kTimedOut };
 
   void OpenDevice(const std::string& path, const LineSettings& settings);
+  // Reports the code and keeps the device and cause for the sysop.
+  void FailOpen(int code, const std::string& device, const std::string& cause);
   void OpenStdio();
   // Returns whether everything queued was delivered; waits at most idleLimitMs (-1: no
   // limit) at a time for the line to take more.
@@ -72,6 +75,7 @@ class RealSerialLine : public SerialLine {
   bool blockingFds_ = false;
   bool restoreStdioMode_ = false;
   termios savedStdioMode_{};
+  std::string openFailure_;
   int readFd_ = -1;
   int writeFd_ = -1;
   std::string output_;

@@ -21,6 +21,10 @@ class SerialLine {
   virtual char ReadChar() = 0;
   // Delivers what is queued, then closes; closing a closed line does nothing.
   virtual void Close() = 0;
+  // What made the last open fail, for the sysop: the device and the cause, as in
+  // "/dev/ttyS0: in use by another program"; empty when the last open succeeded or the
+  // cause is not known.
+  virtual std::string OpenFailure() const = 0;
 };
 
 }  // namespace tunx

@@ -8,6 +8,7 @@
 #include "startup/drop_file.h"
 #include "startup/number_text.h"
 #include "supervision/call_clock.h"
+#include "terminal/carrier.h"
 #include "supervision/status_line.h"
 #include "terminal/program_end.h"
 
@@ -29,6 +30,18 @@ void RecogniseSysop(DoorState& door) {
 void PauseForTheSysop() {
   constexpr std::int64_t kPauseSeconds = 2;
   Host().waiter.Wait(Host().clock.SecondsOfDay() + kPauseSeconds);
+}
+
+// A call at the local keyboard with nobody there to answer it (the door started by a
+// service, or with the caller's own terminal on standard input and output) would wait for
+// ever.
+void RequireSysopForLocalCall(const DoorState& door) {
+  if (!door.localMode && door.comPort != "COM0") return;
+  if (Host().keyboard.Attended()) return;
+  Host().screen.Note(
+      "No console for a local call (port COM0 or a caller's speed below 1): "
+      "start the door from a terminal");
+  ExitWithDtr();
 }
 
 void OpenLink(DoorState& door) {
@@ -66,6 +79,7 @@ void SetUpLink() {
   door.localMode = false;
   RecogniseSysop(door);
   if (NumberValue(door.connectSpeed) < 1) door.localMode = true;
+  RequireSysopForLocalCall(door);
   if (door.comPort == "COM0") {
     Host().screen.WriteLine("LOCAL WORKSTATION MODE");
     PauseForTheSysop();

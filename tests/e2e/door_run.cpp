@@ -140,6 +140,12 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
   }
   SetNonBlocking(callerIn_);
 
+  for (const std::string& entry : launch.environment) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(env, [&](const std::string& old) { return old.starts_with(name); });
+    env.push_back(entry);
+  }
+
   std::vector<std::string> args = {launch.binary};
   args.insert(args.end(), launch.args.begin(), launch.args.end());
   std::vector<char*> argv;

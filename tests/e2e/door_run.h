@@ -39,6 +39,9 @@ struct DoorLaunch {
   // The environment variable that names the serial pty's slave for the door.
   std::string comVariable = "TUNX_COM1";
   std::vector<std::string> args;
+  // "NAME=value" entries that add to or replace the door's usual environment (TERM=xterm,
+  // the COM variable, ...).
+  std::vector<std::string> environment;
   std::string binary = TUNX_BINARY;
 };
 
