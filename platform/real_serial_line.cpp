@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,23 +106,29 @@ void RealSerialLine::Open(const std::string& openText) {
   std::signal(SIGPIPE, SIG_IGN);
   openFailure_.clear();
   const ParsedOpenText parsed = ParseOpenText(openText);
-  if (parsed.fault == OpenTextFault::kBadSettings) {
+  const auto target = parsed.fault == OpenTextFault::kNoPortName
+                          ? std::nullopt
+                          : ResolvePortName(parsed.settings.port);
+  // A socket has no speed, parity or data bits to set.
+  const bool onSocket = target && target->socket >= 0;
+  if (parsed.fault == OpenTextFault::kBadSettings && !onSocket) {
     ReportError(ErrorCode::kIllegalFunctionCall);
     return;
   }
-  const auto target =
-      parsed.fault == OpenTextFault::kNone ? ResolvePortName(parsed.settings.port) : std::nullopt;
   if (!target) {
     const std::string& port = parsed.settings.port;
     FailOpen(ErrorCode::kBadFileNameOrNumber, port.empty() ? "the port" : port,
              "not a port name (COMn, STDIO or a device path)");
     return;
   }
-  if (target->stdio) {
+  if (onSocket) {
+    OpenSocket(target->socket);
+  } else if (target->stdio) {
     OpenStdio();
   } else {
     OpenDevice(target->device, parsed.settings);
   }
+  if (open_) output_ = codec_.Begin(target->telnet, Utf8CallerWanted());
 }
 
 void RealSerialLine::OpenDevice(const std::string& path, const LineSettings& settings) {
@@ -174,6 +181,35 @@ std::uint8_t RealSerialLine::ModemStatus() const {
   return RegistersForModemLines(modemLines_).status;
 }
 
+bool RealSerialLine::IsCallerSocket(int fd) const {
+  struct stat status {};
+  if (fd < 0 || fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode)) return false;
+  int type = 0;
+  int listening = 0;
+  socklen_t length = sizeof type;
+  if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
+    return false;
+  }
+  length = sizeof listening;
+  if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || listening != 0) {
+    return false;
+  }
+  sockaddr_storage peer{};
+  length = sizeof peer;
+  return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
+}
+
+void RealSerialLine::OpenSocket(int fd) {
+  if (!IsCallerSocket(fd)) {
+    ReportError(ErrorCode::kBadFileNameOrNumber);
+    return;
+  }
+  readFd_ = writeFd_ = fd;
+  onSocket_ = true;
+  blockingFds_ = true;
+  open_ = true;
+}
+
 void RealSerialLine::Write(std::string_view bytes) {
   if (!open_) {
     ReportError(ErrorCode::kBadFileNameOrNumber);
@@ -188,7 +224,11 @@ void RealSerialLine::Write(std::string_view bytes) {
     Deliver(0);
     if (!output_.empty()) return;
   }
-  output_.append(bytes);
+  if (codec_.Plain()) {
+    output_.append(bytes);
+  } else {
+    codec_.Send(bytes, output_);
+  }
   if (output_.size() >= kDeliverAt) Flush();
 }
 
@@ -314,7 +354,9 @@ void RealSerialLine::FillInput() {
   if (count > 0) {
     input_.erase(0, readPos_);
     readPos_ = 0;
-    input_.append(bytes, static_cast<std::size_t>(count));
+    bytesReceived_ += static_cast<std::uint64_t>(count);
+    // Answers the protocol owes the caller leave with the door's next output.
+    codec_.Receive(std::string_view(bytes, static_cast<std::size_t>(count)), input_, output_);
   } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
     gone_ = true;
   }
@@ -356,7 +398,7 @@ void RealSerialLine::Close() {
   if (!open_) return;
   const bool delivered = Deliver(stalled_ ? 0 : kCloseIdleLimitMs);
   // What the line would not take is dropped, so that closing does not wait for it.
-  if (!delivered) tcflush(writeFd_, TCOFLUSH);
+  if (!delivered && !onSocket_) tcflush(writeFd_, TCOFLUSH);
   if (restoreMode_) {
     // The settings the door found, except that closing never drops DTR: the caller goes
     // back to the BBS. What is still on its way leaves at the door's speed.
@@ -364,12 +406,14 @@ void RealSerialLine::Close() {
     mode.c_cflag &= ~HUPCL;
     tcsetattr(readFd_, delivered && !gone_ ? TCSADRAIN : TCSANOW, &mode);
   }
-  if (!onStdio_) close(readFd_);
+  // The BBS's own descriptors stay open for it.
+  if (!onStdio_ && !onSocket_) close(readFd_);
+  codec_.End();
   Reset();
 }
 
 void RealSerialLine::Reset() {
-  open_ = onStdio_ = gone_ = hasModemLines_ = stalled_ = dropReported_ = false;
+  open_ = onStdio_ = onSocket_ = gone_ = hasModemLines_ = stalled_ = dropReported_ = false;
   blockingFds_ = restoreMode_ = false;
   modemLines_ = 0;
   readFd_ = writeFd_ = -1;

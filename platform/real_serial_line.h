@@ -9,12 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/caller_codec.h"
 #include "platform/line_settings.h"
 #include "platform/real_clock.h"
 #include "platform/serial_line.h"
 
-// The caller's line on a serial device, a pseudo-terminal or the door's standard input and
-// output (see port_names.h). Output is gathered and handed to the system in large writes.
+// The caller's line on a serial device, a pseudo-terminal, the door's standard input and
+// output or a socket handed over by the BBS (see port_names.h), with the telnet protocol
+// or UTF-8 on it where asked (see caller_codec.h). Output is gathered and handed to the
+// system in large writes.
 //
 // The line alone knows whether the caller is still there: its reads see the end of input,
 // its writes a broken pipe or an I/O error, its waits (and the waiter's, which it takes
@@ -45,6 +48,7 @@ class RealSerialLine : public SerialLine {
   char ReadChar() override;
   void Close() override;
   void SetOutputDeadline(OutputDeadline deadline) override { deadline_ = deadline; }
+  bool IsCallerSocket(int fd) const override;
   std::string OpenFailure() const override { return openFailure_; }
 
   // The descriptors the caller's bytes are read from and written to; -1 when closed.
@@ -61,6 +65,8 @@ class RealSerialLine : public SerialLine {
   bool HasBufferedInput() const { return readPos_ < input_.size(); }
   // How many received characters the door has taken so far.
   std::uint64_t CharsTaken() const { return charsTaken_; }
+  // How many bytes the door has read from the caller so far, telnet negotiation included.
+  std::uint64_t BytesReceived() const { return bytesReceived_; }
   // How many bytes the system has taken from the door so far.
   std::uint64_t BytesDelivered() const { return bytesDelivered_; }
   bool HasPendingOutput() const { return !output_.empty(); }
@@ -92,6 +98,7 @@ class RealSerialLine : public SerialLine {
   // Reports the code and keeps the device and cause for the sysop.
   void FailOpen(int code, const std::string& device, const std::string& cause);
   void OpenStdio();
+  void OpenSocket(int fd);
   // Returns whether everything queued was delivered; waits at most idleLimitMs (-1: no
   // limit) at a time for the line to take more.
   bool Deliver(int idleLimitMs);
@@ -114,6 +121,8 @@ class RealSerialLine : public SerialLine {
   // Set once output has waited until the deadline without the caller taking any: closing
   // then drops what is left at once.
   bool stalled_ = false;
+  // The BBS's socket: shared with it, so never closed or set non-blocking by the door.
+  bool onSocket_ = false;
   bool dropReported_ = false;
   // The descriptors of standard input and output are never set non-blocking, since the
   // BBS shares them: those are polled before each read and write.
@@ -128,6 +137,8 @@ class RealSerialLine : public SerialLine {
   std::string input_;
   std::size_t readPos_ = 0;
   std::uint64_t charsTaken_ = 0;
+  std::uint64_t bytesReceived_ = 0;
+  CallerCodec codec_;
   std::uint64_t bytesDelivered_ = 0;
 };
 

@@ -43,7 +43,7 @@ void RealWaiter::Wait(std::optional<std::int64_t> wakeAt) {
   const bool callerWaiting = CallerNews() && line_.HasBufferedInput();
   if (keysWaiting || callerWaiting) {
     if (keysWaiting) keysSeenAt_ = keyboard_.Taken();
-    if (callerWaiting) callerSeenAt_ = line_.CharsTaken();
+    if (callerWaiting) callerSeenAt_ = CallerProgress();
     return;
   }
   SleepUntilSomething(wakeAt);
@@ -91,7 +91,7 @@ void RealWaiter::SleepUntilSomething(std::optional<std::int64_t> wakeAt) {
       woken = true;
     }
     if ((callerIn->revents & ~POLLOUT) != 0) {
-      callerSeenAt_ = line_.CharsTaken();
+      callerSeenAt_ = CallerProgress();
       woken = true;
     }
     if (stop->revents != 0) woken = true;

@@ -30,7 +30,10 @@ class RealWaiter : public Waiter {
   // The poll time-out for a deadline: -1 for none, 0 when it has come.
   int TimeoutFor(std::optional<std::int64_t> wakeAt);
   bool KeyNews() const { return keyboard_.Taken() != keysSeenAt_; }
-  bool CallerNews() const { return line_.CharsTaken() != callerSeenAt_; }
+  // Moves when the door takes a character or reads from the caller: bytes that carried
+  // nothing for the door (telnet negotiation) leave the line worth watching.
+  std::uint64_t CallerProgress() const { return line_.CharsTaken() + line_.BytesReceived(); }
+  bool CallerNews() const { return CallerProgress() != callerSeenAt_; }
   // Whether the line has hung up since a wait last returned for it.
   bool HangUpNews();
   void SleepUntilSomething(std::optional<std::int64_t> wakeAt);
@@ -39,8 +42,8 @@ class RealWaiter : public Waiter {
   const CountedKeyboard& keyboard_;
   RealSerialLine& line_;
   RealClock& clock_;
-  // The counts of keys and of the caller's characters taken when waiting keys, or input
-  // from the caller, last ended a wait.
+  // The count of keys taken and the caller's progress when waiting keys, or input from the
+  // caller, last ended a wait.
   std::uint64_t keysSeenAt_ = ~std::uint64_t{0};
   std::uint64_t callerSeenAt_ = ~std::uint64_t{0};
   bool hangUpSeen_ = false;

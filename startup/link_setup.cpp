@@ -48,7 +48,8 @@ void OpenLink(DoorState& door) {
   SerialLine& line = Host().line;
   // Output the caller does not take gives way to the time limit.
   line.SetOutputDeadline(CallEndSecond);
-  line.Open(door.comPort + ":" + door.connectSpeed + door.lineSettings);
+  const std::string& port = door.socketPort.empty() ? door.comPort : door.socketPort;
+  line.Open(port + ":" + door.connectSpeed + door.lineSettings);
   // A refusal the trap lets pass would leave a call with nobody to talk to.
   if (!line.IsOpen()) ReportError(ErrorCode::kDeviceFault);
 }

@@ -16,14 +16,6 @@ namespace {
 // the checks again. Cleared on every way out, the end of the program included.
 bool timeChecksRunning = false;
 
-class TimeChecksRunning {
- public:
-  TimeChecksRunning() { timeChecksRunning = true; }
-  ~TimeChecksRunning() { timeChecksRunning = false; }
-  TimeChecksRunning(const TimeChecksRunning&) = delete;
-  TimeChecksRunning& operator=(const TimeChecksRunning&) = delete;
-};
-
 void Send(float noLineEnd) {
   DoorState& door = Door();
   door.sendText = door.ioText;
@@ -37,7 +29,7 @@ void Send(float noLineEnd) {
 
 void RunTimeChecks() {
   if (timeChecksRunning) return;
-  const TimeChecksRunning running;
+  const RunningFlag running(timeChecksRunning);
   CheckTimeLimit();
   CheckTimeWarning();
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,7 @@ class FakeLine : public SerialLine {
   char ReadChar() override;
   void Close() override { open_ = false; }
   void SetOutputDeadline(OutputDeadline source) override { deadline = source; }
+  bool IsCallerSocket(int fd) const override { return sockets.contains(fd); }
   std::string OpenFailure() const override { return openFailure; }
 
   // What the caller will send.
@@ -57,6 +59,8 @@ class FakeLine : public SerialLine {
 
   std::string sent;
   std::string openText;
+  // The descriptors that are connected stream sockets.
+  std::set<int> sockets;
   int opens = 0;
   OutputDeadline deadline = nullptr;
   // The cause the line names after an open fails.

@@ -162,7 +162,7 @@ TEST_F(RealSerialLineTest, APermissionRefusedNamesTheDevicesGroup) {
   if (child == 0) {
     const bool dropped = geteuid() == 0 ? (setgid(65534) == 0 && setuid(65534) == 0)
                                         : fchmod(pty.slave, 0) == 0;
-    RealSerialLine lineOfNobody;
+    RealSerialLine lineOfNobody{clock};
     if (dropped) lineOfNobody.Open("COM1: 2400,N,8,1");
     const std::string failure = lineOfNobody.OpenFailure();
     _exit(write(answer.writeEnd, failure.data(), failure.size()) >= 0 ? 0 : 1);
