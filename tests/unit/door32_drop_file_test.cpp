@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "startup/door32_drop_file.h"
+#include "startup/drop_file.h"
 #include "unit/drop_file_test.h"
 
 namespace tunx::testing {
