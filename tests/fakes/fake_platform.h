@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/key_queue.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
 
@@ -24,12 +25,11 @@ class FakeKeyboard : public Keyboard {
   // Each byte of text becomes one key.
   void Type(const std::string& text);
   void PressExtended(unsigned char scanCode);
-  void PressHotKey(HotKey key) { hotKeys_ |= key; }
-  bool Idle() const { return keys_.empty() && hotKeys_ == 0; }
+  void PressHotKey(HotKey key) { keys_.PushHotKey(key); }
+  bool Idle() const { return keys_.Empty(); }
 
  private:
-  std::deque<std::string> keys_;
-  unsigned hotKeys_ = 0;
+  KeyQueue keys_;
 };
 
 class FakeLine : public SerialLine {
