@@ -24,6 +24,9 @@ class Keyboard {
   // key comes first, and TakeHotKeys takes the hot keys that come first, as HotKey bits
   // (presses of one key in a row count once).
   virtual unsigned TakeHotKeys() = 0;
+  // Whether a sysop's keyboard is there at all, so that a call at the local keyboard can
+  // be answered.
+  virtual bool Attended() = 0;
 };
 
 }  // namespace tunx
