@@ -7,7 +7,6 @@
 #include "reader/menu.h"
 #include "startup/door.h"
 #include "startup/number_text.h"
-#include "terminal/carrier.h"
 #include "terminal/output.h"
 #include "terminal/program_end.h"
 
@@ -20,22 +19,11 @@ bool trapRunning = false;
 // A failure while the trap runs ends the program with no log line.
 bool trapFailed = false;
 
-class TrapRun {
- public:
-  TrapRun() {
-    trapRunning = true;
-    trapFailed = false;
-  }
-  ~TrapRun() { trapRunning = false; }
-  TrapRun(const TrapRun&) = delete;
-  TrapRun& operator=(const TrapRun&) = delete;
-};
-
 // Before the link set-up has opened the line or chosen local mode nobody is on the other
 // end, and the call's time limit has not started.
 bool CallerReachable() { return Door().localMode || Host().line.IsOpen(); }
 
-void ShowLocally(std::string_view text) { Host().screen.WriteLine(text); }
+void ShowLocally(std::string_view text) { Host().screen.Note(text); }
 
 [[noreturn]] void ReportListed(const ErrorEntry& entry) {
   if (!CallerReachable()) {
@@ -73,8 +61,8 @@ void AppendToLog(const std::string& line) { Host().files.AppendLine(kErrorLog, l
   } else {
     ShowLocally(line);
   }
-  Host().files.CloseAll();
-  Host().line.Close();
+  // Closed first, so that a failing log (which ends the program at once) leaves them closed.
+  CloseFilesAndLine();
   AppendToLog(line);
   EndProgram(ExitStatus::kError);
 }
@@ -85,9 +73,11 @@ void ErrorTrap(int code) {
   if (code == ErrorCode::kDeviceIoError) return;
   if (trapRunning) {
     trapFailed = true;
+    // The call ends as it stands; the program entry closes what is left.
     throw ProgramEnd{ExitStatus::kError};
   }
-  const TrapRun running;
+  trapFailed = false;
+  const RunningFlag running(trapRunning);
   const DoorState& door = Door();
   if (door.startupStage == StartupStage::kConfiguration && code == ErrorCode::kFileNotFound) {
     ShowLocally("ERROR WITH DOOR's DEF FILE");
@@ -95,6 +85,11 @@ void ErrorTrap(int code) {
   }
   if (const std::string_view report = StageReport(door.startupStage); !report.empty()) {
     ShowLocally(std::string(report) + door.dropFilePath);
+    // The report names the drop file whatever failed; a line that would not open says why.
+    const std::string cause = Host().line.OpenFailure();
+    if (door.startupStage == StartupStage::kMessageFileAndLink && !cause.empty()) {
+      ShowLocally(cause);
+    }
     ExitWithDtr();
   }
   if (const ErrorEntry* entry = FindErrorEntry(code)) ReportListed(*entry);

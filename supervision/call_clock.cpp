@@ -4,8 +4,8 @@
 
 #include "startup/door.h"
 #include "startup/number_text.h"
-#include "terminal/carrier.h"
 #include "terminal/output.h"
+#include "terminal/program_end.h"
 
 namespace tunx {
 namespace {

@@ -11,6 +11,7 @@
 #include "supervision/hot_keys.h"
 #include "terminal/carrier.h"
 #include "terminal/output.h"
+#include "terminal/program_end.h"
 
 namespace tunx {
 namespace {
