@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -149,6 +150,10 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  for (int cpu : launch.cpus) CPU_SET(cpu, &cpus);
+
   startedAt_ = Clock::now();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -159,6 +164,7 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
     dup2(childOut, 1);
     dup2(childErr, 2);
     closefrom(3);  // the door gets no descriptor of the test's own
+    if (!launch.cpus.empty() && sched_setaffinity(0, sizeof cpus, &cpus) != 0) _exit(126);
     if (chdir(folder.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);

@@ -39,6 +39,8 @@ struct DoorLaunch {
   std::string comVariable = "TUNX_COM1";
   std::vector<std::string> args;
   std::string binary = TUNX_BINARY;
+  // The processors the door may run on; empty for any.
+  std::vector<int> cpus;
 };
 
 class DoorRun {
@@ -52,6 +54,8 @@ class DoorRun {
   pid_t Pid() const { return pid_; }
   Clock::time_point StartedAt() const { return startedAt_; }
   const std::string& CallerSlavePath() const;
+  // The descriptor the caller's bytes arrive on, for a poll over many runs; -1 once closed.
+  int CallerFd() const { return reading_ ? callerIn_ : -1; }
   // The settings the door gave the caller's pseudo-terminal line.
   termios CallerLineMode() const;
 
