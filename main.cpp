@@ -1,12 +1,13 @@
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "platform/error_report.h"
 #include "platform/real_platform.h"
 #include "platform/stop_signals.h"
 #include "startup/door.h"
 #include "startup/start_door.h"
-#include "terminal/carrier.h"
 #include "terminal/program_end.h"
 
 int main(int argc, char** argv) {
@@ -16,19 +17,18 @@ int main(int argc, char** argv) {
   tunx::InstallDoor(state, platform.Get());
   tunx::InstallStopSignals(tunx::StopOnSignal);
   ExitStatus status = ExitStatus::kError;
+  // A failure the door could not trap, told once the sysop's terminal is back.
+  std::optional<std::string> failure;
   try {
     tunx::StartDoor();
   } catch (const tunx::ProgramEnd& end) {
     status = end.status;
   } catch (const tunx::UntrappedError& error) {
-    platform.Shutdown();
-    std::fprintf(stderr, "tunx: error %d before the error trap was installed\n", error.code);
-    return static_cast<int>(ExitStatus::kError);
+    failure = "error " + std::to_string(error.code) + " before the error trap was installed";
   } catch (const std::exception& error) {
-    platform.Shutdown();
-    std::fprintf(stderr, "tunx: %s\n", error.what());
-    return static_cast<int>(ExitStatus::kError);
+    failure = error.what();
   }
   platform.Shutdown();
+  if (failure) std::fprintf(stderr, "tunx: %s\n", failure->c_str());
   return static_cast<int>(status);
 }

@@ -7,7 +7,6 @@
 #include "reader/menu.h"
 #include "startup/door.h"
 #include "startup/number_text.h"
-#include "terminal/carrier.h"
 #include "terminal/output.h"
 #include "terminal/program_end.h"
 
@@ -73,8 +72,8 @@ void AppendToLog(const std::string& line) { Host().files.AppendLine(kErrorLog, l
   } else {
     ShowLocally(line);
   }
-  Host().files.CloseAll();
-  Host().line.Close();
+  // Closed first, so that a failing log (which ends the program at once) leaves them closed.
+  CloseFilesAndLine();
   AppendToLog(line);
   EndProgram(ExitStatus::kError);
 }
@@ -85,6 +84,7 @@ void ErrorTrap(int code) {
   if (code == ErrorCode::kDeviceIoError) return;
   if (trapRunning) {
     trapFailed = true;
+    // The call ends as it stands; the program entry closes what is left.
     throw ProgramEnd{ExitStatus::kError};
   }
   const TrapRun running;

@@ -12,6 +12,7 @@
 #include "platform/console_keys.h"
 #include "platform/console_render.h"
 #include "platform/cp437.h"
+#include "platform/input_signal.h"
 
 namespace tunx {
 namespace {
@@ -81,6 +82,7 @@ bool Console::Start() {
     use_default_colors();
   }
   console::DefineCommonKeys();
+  WatchTerminalInput(STDIN_FILENO);
   session_->painter.Begin();
   drawnVersion_ = ~screen_.Version();
   drawnBells_ = screen_.Bells();
@@ -92,6 +94,7 @@ int Console::InputFd() const { return started_ ? STDIN_FILENO : -1; }
 
 void Console::Pump() {
   if (!started_) return;
+  const TerminalInputHold hold;
   bool resized = false;
   wint_t value = 0;
   for (int status; (status = get_wch(&value)) != ERR;) {
@@ -135,6 +138,7 @@ void Console::Flush() {
 void Console::Stop() {
   if (!started_) return;
   started_ = false;
+  UnwatchTerminalInput();
   endwin();
   delscreen(session_->curses);
   for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
@@ -145,7 +149,7 @@ void Console::Stop() {
 }
 
 std::optional<std::string> Console::PollKey() {
-  Pump();
+  if (TakeTerminalInputNews()) Pump();
   if (keys_.empty()) return std::nullopt;
   std::string key = std::move(keys_.front());
   keys_.pop_front();
@@ -153,7 +157,7 @@ std::optional<std::string> Console::PollKey() {
 }
 
 unsigned Console::TakeHotKeys() {
-  Pump();
+  if (TakeTerminalInputNews()) Pump();
   const unsigned pressed = hotKeys_;
   hotKeys_ = 0;
   return pressed;

@@ -39,6 +39,8 @@ class Console : public Keyboard {
   // Gives the terminal back as it was. Safe to call more than once.
   void Stop();
 
+  // Both read the terminal only once it has signalled input (or a resize) since the last
+  // read, so that asking between two outputs costs no system call.
   std::optional<std::string> PollKey() override;
   unsigned TakeHotKeys() override;
 

@@ -40,13 +40,21 @@ int ErrorCodeForErrno(int err) {
     case EEXIST:
       return ErrorCode::kFileAlreadyExists;
     case ENOSPC:
+    case EDQUOT:
     case ENXIO:
     case ENODEV:
       return ErrorCode::kDiskNotReady;
     case ETIMEDOUT:
       return ErrorCode::kDeviceTimeout;
-    default:
+    case ENOTTY:
+      return ErrorCode::kDeviceFault;
+    case EIO:
       return ErrorCode::kDeviceIoError;
+    case EMFILE:
+    case ENFILE:
+      return ErrorCode::kTooManyFiles;
+    default:
+      return ErrorCode::kInternalError;
   }
 }
 

@@ -13,6 +13,9 @@ constexpr int kDivisionByZero = 11;
 constexpr int kDeviceTimeout = 24;
 constexpr int kDeviceFault = 25;
 constexpr int kOutOfPaper = 27;
+// The codes from here to kPathNotFound are listed in the door's error table except 51, 62
+// and 67, which its trap logs.
+constexpr int kInternalError = 51;
 constexpr int kBadFileNameOrNumber = 52;
 constexpr int kFileNotFound = 53;
 constexpr int kBadFileMode = 54;
@@ -20,6 +23,7 @@ constexpr int kFileAlreadyOpen = 55;
 constexpr int kDeviceIoError = 57;
 constexpr int kFileAlreadyExists = 58;
 constexpr int kInputPastEnd = 62;
+constexpr int kTooManyFiles = 67;
 constexpr int kPermissionDenied = 70;
 constexpr int kDiskNotReady = 71;
 constexpr int kPathFileAccessError = 75;
@@ -40,7 +44,9 @@ void SetErrorHandler(ErrorHandler handler);
 // Hands a failure to the installed handler; returns only when the handler lets it pass.
 void ReportError(int code);
 
-// The error code whose meaning fits a failed system call's errno.
+// The error code whose meaning fits a failed system call's errno. EIO alone is a device
+// input/output error (57, which the door passes over); an errno that fits no code is an
+// internal error (51), which is logged, so that no failure is hidden.
 int ErrorCodeForErrno(int err);
 
 }  // namespace tunx

@@ -2,18 +2,25 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <utility>
 
 #include "platform/error_report.h"
-#include "platform/files.h"
+#include "platform/stop_signals.h"
 
 namespace tunx {
 namespace {
 
-constexpr std::string_view kLineEnds = "\r\n";
-constexpr std::string_view kItemEnds = ",\r\n";
+constexpr ByteSet kLineEnds("\r\n");
+constexpr ByteSet kItemEnds(",\r\n");
+constexpr ByteSet kQuote("\"");
+constexpr ByteSet kBlanks(" \t\r\n");
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+// DOS marks the end of a text file with Ctrl-Z; nothing after it belongs to the text.
+constexpr char kEndOfText = '\x1a';
 
 }  // namespace
 
@@ -21,21 +28,30 @@ FileInput::FileInput(int fd) : fd_(fd) {}
 
 FileInput::~FileInput() { ::close(fd_); }
 
-int FileInput::Peek() {
+bool FileInput::Fill() {
   while (begin_ == end_ && !finished_) {
+    // A stop signal ends the door here too, however much of the file is still to come.
+    ActOnStopSignal();
     const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      if (got < 0) pendingError_ = ErrorCodeForErrno(errno);
+      // A file that has nothing to give now (a FIFO whose writer is silent) ends here:
+      // reading never waits.
+      if (got < 0 && errno != EAGAIN) pendingError_ = ErrorCodeForErrno(errno);
       finished_ = true;
       break;
     }
     begin_ = 0;
     end_ = static_cast<std::size_t>(got);
+    if (const void* mark = std::memchr(buffer_.data(), kEndOfText, end_)) {
+      end_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
+      finished_ = true;
+    }
   }
-  if (begin_ == end_) return -1;
-  return static_cast<unsigned char>(buffer_[begin_]);
+  return begin_ < end_;
 }
+
+int FileInput::Peek() { return Fill() ? static_cast<unsigned char>(buffer_[begin_]) : -1; }
 
 int FileInput::Take() {
   const int byte = Peek();
@@ -43,21 +59,32 @@ int FileInput::Take() {
   return byte;
 }
 
-std::string FileInput::TakeUntil(std::string_view stops, std::size_t keep) {
-  std::string text;
-  for (int byte = Peek(); byte >= 0; byte = Peek()) {
-    const char c = static_cast<char>(byte);
-    if (stops.find(c) != std::string_view::npos) break;
-    if (text.size() < keep) text += c;
-    ++begin_;
+bool FileInput::TakeUntil(const ByteSet& stops, std::size_t limit, std::string* text) {
+  std::size_t taken = 0;
+  while (Fill()) {
+    const char* from = buffer_.data() + begin_;
+    const std::size_t span = std::min(end_ - begin_, limit - taken);
+    std::size_t count = 0;
+    while (count < span && !stops.Has(from[count])) ++count;
+    if (text != nullptr) text->append(from, count);
+    begin_ += count;
+    taken += count;
+    if (count < span) return true;
+    if (taken == limit) return !Fill() || stops.Has(buffer_[begin_]);
   }
+  return true;
+}
+
+std::string FileInput::KeepFirst(const ByteSet& stops) {
+  std::string text;
+  if (!TakeUntil(stops, kMaxLineBytes, &text)) TakeUntil(stops, kNoLimit, nullptr);
   return text;
 }
 
-void FileInput::SkipWhile(std::string_view bytes) {
-  for (int byte = Peek(); byte >= 0; byte = Peek()) {
-    if (bytes.find(static_cast<char>(byte)) == std::string_view::npos) return;
-    ++begin_;
+void FileInput::SkipWhile(const ByteSet& bytes) {
+  while (Fill()) {
+    while (begin_ < end_ && bytes.Has(buffer_[begin_])) ++begin_;
+    if (begin_ < end_) return;
   }
 }
 
@@ -70,36 +97,47 @@ void FileInput::ReportEnd() {
 }
 
 bool FileInput::AtEnd() {
-  if (Peek() >= 0) return false;
+  if (Fill()) return false;
   if (pendingError_ != 0) ReportError(std::exchange(pendingError_, 0));
   return true;
 }
 
+LinePiece FileInput::ReadLinePiece() {
+  LinePiece piece;
+  if (!Fill()) {
+    ReportEnd();
+    return piece;
+  }
+  piece.lineEnds = TakeUntil(kLineEnds, kMaxLineBytes, &piece.text);
+  if (piece.lineEnds) TakeTerminator();
+  return piece;
+}
+
 std::string FileInput::ReadLine() {
-  if (Peek() < 0) {
+  if (!Fill()) {
     ReportEnd();
     return {};
   }
-  std::string line = TakeUntil(kLineEnds, kMaxLineBytes);
+  std::string line = KeepFirst(kLineEnds);
   TakeTerminator();
   return line;
 }
 
 std::string FileInput::ReadItem() {
-  SkipWhile(" \t\r\n");
-  if (Peek() < 0) {
+  SkipWhile(kBlanks);
+  if (!Fill()) {
     ReportEnd();
     return {};
   }
   std::string item;
   if (Peek() == '"') {
     Take();
-    item = TakeUntil("\"", kMaxLineBytes);
+    item = KeepFirst(kQuote);
     Take();
     // Whatever follows the closing quote on its line, up to a comma, is not part of any item.
-    TakeUntil(kItemEnds, 0);
+    TakeUntil(kItemEnds, kNoLimit, nullptr);
   } else {
-    item = TakeUntil(kItemEnds, kMaxLineBytes);
+    item = KeepFirst(kItemEnds);
     item.erase(item.find_last_not_of(" \t") + 1);
   }
   TakeTerminator();

@@ -5,10 +5,27 @@
 #include <string>
 #include <string_view>
 
-// One file open for reading: lines and items read through a small buffer, records read
-// by position. Failures go to the error handler; after it returns, the read gives an
-// empty (or the partial) result.
+#include "platform/files.h"
+
+// One file open for reading: lines and items cut out of a buffer filled a block at a time,
+// records read by position. Failures go to the error handler; after it returns, the read
+// gives an empty (or the partial) result.
 namespace tunx {
+
+// How much of a file one read takes in.
+constexpr std::size_t kFileBlockBytes = 16384;
+
+// A set of byte values, looked up in one step.
+class ByteSet {
+ public:
+  constexpr explicit ByteSet(std::string_view bytes) {
+    for (char c : bytes) has_[static_cast<unsigned char>(c)] = true;
+  }
+  constexpr bool Has(char c) const { return has_[static_cast<unsigned char>(c)]; }
+
+ private:
+  std::array<bool, 256> has_{};
+};
 
 class FileInput {
  public:
@@ -19,18 +36,25 @@ class FileInput {
   FileInput& operator=(const FileInput&) = delete;
 
   bool AtEnd();
+  LinePiece ReadLinePiece();
   std::string ReadLine();
   std::string ReadItem();
   std::string ReadRecord(long number, std::size_t length);
 
  private:
-  // The next byte (0 to 255) without taking it; -1 at the end or after a read failure.
+  // Makes sure unread bytes are in the buffer; false at the end of the text or after a
+  // read failure.
+  bool Fill();
+  // The next byte (0 to 255) without taking it; -1 at the end of the text.
   int Peek();
   int Take();
-  // Takes bytes up to the first one in `stops` (which stays unread) and returns the first
-  // `keep` of them.
-  std::string TakeUntil(std::string_view stops, std::size_t keep);
-  void SkipWhile(std::string_view bytes);
+  // Takes the bytes before the next one of `stops` (which stays unread) or the end of the
+  // text, at most `limit` of them, and appends them to `text` when one is given. True when
+  // a stop byte or the end of the text comes next.
+  bool TakeUntil(const ByteSet& stops, std::size_t limit, std::string* text);
+  // Takes the bytes before the next one of `stops`, keeping the first kMaxLineBytes.
+  std::string KeepFirst(const ByteSet& stops);
+  void SkipWhile(const ByteSet& bytes);
   // Takes one comma or line end (CR, CR LF or LF), if one is next.
   void TakeTerminator();
   // Reports what ended the input: a read failure not reported yet, else reading past the end.
@@ -41,7 +65,7 @@ class FileInput {
   bool finished_ = false;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
-  std::array<char, 4096> buffer_{};
+  std::array<char, kFileBlockBytes> buffer_{};
 };
 
 }  // namespace tunx

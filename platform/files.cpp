@@ -61,20 +61,25 @@ std::string Files::Resolve(const std::string& path) const {
   return root_ + "/" + path;
 }
 
-int Files::OpenInput(const std::string& path) {
-  // Non-blocking for the open only, so that a FIFO with no writer cannot hang the door.
+int Files::OpenInput(const std::string& path, InputKind kind) {
+  // Non-blocking, so that neither the open nor a read can hang on a FIFO or a device.
   const int fd = OpenOrReport(Resolve(path), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return 0;
   auto file = std::make_unique<FileInput>(fd);
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int code = S_ISDIR(info.st_mode) ? ErrorCode::kPathFileAccessError
-                                           : ErrorCodeForErrno(errno);
+  int code = 0;
+  if (::fstat(fd, &info) != 0) {
+    code = ErrorCodeForErrno(errno);
+  } else if (kind == InputKind::kRegularFile && !S_ISREG(info.st_mode)) {
+    code = ErrorCode::kFileNotFound;
+  } else if (S_ISDIR(info.st_mode)) {
+    code = ErrorCode::kPathFileAccessError;
+  }
+  if (code != 0) {
     file.reset();
     ReportError(code);
     return 0;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const int handle = nextHandle_++;
   open_.emplace(handle, std::move(file));
   return handle;
@@ -97,6 +102,11 @@ std::string Files::ReadItem(int handle) {
 std::string Files::ReadLine(int handle) {
   FileInput* file = Find(handle);
   return file != nullptr ? file->ReadLine() : std::string();
+}
+
+LinePiece Files::ReadLinePiece(int handle) {
+  FileInput* file = Find(handle);
+  return file != nullptr ? file->ReadLinePiece() : LinePiece{};
 }
 
 bool Files::AtEnd(int handle) {

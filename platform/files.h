@@ -8,11 +8,26 @@
 // The door's files, by path relative to a root folder (the door's current directory) or
 // absolute. Every failure is reported to the error handler with the code that fits; when
 // the handler lets it pass, the operation returns an empty result.
+//
+// Text reads (lines, items) end at a DOS end-of-file mark (Ctrl-Z), and where nothing more
+// can be had without waiting (a FIFO whose writer is silent); no read ever waits. A stop
+// signal is acted on between the blocks of a read.
 namespace tunx {
 
 // A line or item longer than this keeps its first kMaxLineBytes; the rest is read past,
-// so that a long line never shifts the lines after it.
+// so that a long line never shifts the lines after it. Read in pieces, a line of any
+// length comes whole, kMaxLineBytes at a time.
 constexpr std::size_t kMaxLineBytes = 4096;
+
+// Part of a line: up to kMaxLineBytes of it, and whether the line ends after it.
+struct LinePiece {
+  std::string text;
+  bool lineEnds = true;
+};
+
+// What a file must be to be read. The door's start-up files must be regular files, so that
+// a device or a FIFO in their place is refused rather than read without end.
+enum class InputKind { kAny, kRegularFile };
 
 class FileInput;
 
@@ -24,8 +39,9 @@ class Files {
   Files& operator=(const Files&) = delete;
 
   // Opens an existing file for reading; returns its handle, 0 when the open failed. The
-  // same file may be open under several handles.
-  int OpenInput(const std::string& path);
+  // same file may be open under several handles. A folder reports code 75; anything but
+  // a regular file where one is asked for reports code 53, as no such file is there.
+  int OpenInput(const std::string& path, InputKind kind = InputKind::kAny);
   // The next item: blanks and line ends before it are skipped; a quoted item runs to the
   // next double quote (what follows it up to the next comma or line end is passed over),
   // any other to the next comma or line end, its trailing blanks dropped. No item left
@@ -33,6 +49,9 @@ class Files {
   std::string ReadItem(int handle);
   // The next whole line, without its end (CR, CR LF or LF alone). Past the end: code 62.
   std::string ReadLine(int handle);
+  // The next piece of a line; after a piece that does not end its line, the next piece
+  // goes on with the same line. Past the end: code 62.
+  LinePiece ReadLinePiece(int handle);
   // True at the end of the file, and also for a handle that is not open (code 52) or a
   // file whose read failed, so that a loop reading to the end always stops.
   bool AtEnd(int handle);

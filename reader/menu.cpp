@@ -201,9 +201,7 @@ PageAnswer PagePrompt() {
 void ReturnToBbs() {
   Door().ioText = "Returning to " + Door().bbsName;
   SendLine();
-  Host().files.CloseAll();
-  Host().line.Close();
-  throw ProgramEnd{ExitStatus::kReturnedToBbs};
+  EndProgram(ExitStatus::kReturnedToBbs);
 }
 
 }  // namespace tunx

@@ -1,6 +1,5 @@
 #include "reader/viewer.h"
 
-#include "platform/error_report.h"
 #include "reader/menu.h"
 #include "startup/door.h"
 #include "terminal/output.h"
@@ -31,13 +30,21 @@ void ViewTextFile() {
   theFile = files.OpenInput(door.viewFileName);
   door.pageLineCount = 0;
   while (!files.AtEnd(theFile)) {
-    door.viewLine = files.ReadLine(theFile);
-    if (door.viewLine.find('\0') != std::string::npos) ReportError(ErrorCode::kBadFileMode);
+    LinePiece piece = files.ReadLinePiece(theFile);
+    door.viewLine = piece.text;
     door.pageLineCount += 1;
     if (door.pageLineCount > kPageLines) {
       if (PagePrompt() == PageAnswer::kQuit) return;
       ClearScreen();
       door.pageLineCount = 0;
+    }
+    // A line longer than one piece goes out a piece at a time, with its line end after
+    // the last, so that memory stays bounded however long the line.
+    while (!piece.lineEnds) {
+      door.ioText = door.viewLine;
+      SendText();
+      piece = files.ReadLinePiece(theFile);
+      door.viewLine = piece.text;
     }
     door.ioText = door.viewLine;
     SendLine();

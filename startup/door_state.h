@@ -20,6 +20,13 @@ inline constexpr float kSevenBitLine = 0;
 inline constexpr float kFlagOn = 1;
 inline constexpr float kFlagOff = 0;
 
+// A hot key's handler, and whether it is running: a key is not serviced again inside its
+// own handler.
+struct HotKeyBinding {
+  void (*handler)() = nullptr;
+  bool running = false;
+};
+
 enum class StartupStage {
   kNone,
   kConfiguration,
@@ -136,6 +143,8 @@ struct DoorState {
   std::string viewLine;
   // graphicsMode kept while the colour question is asked (AskColorMode).
   float savedGraphicsMode = 0;
+  // The sysop's hot keys F8, F9 and F10, in that order (BindHotKeys, PollHotKeys).
+  std::array<HotKeyBinding, 3> hotKeys{};
 };
 
 }  // namespace tunx

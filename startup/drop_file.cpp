@@ -8,7 +8,7 @@ int theHandle = 0;
 }  // namespace
 
 int OpenDropFile() {
-  theHandle = Host().files.OpenInput(Door().dropFilePath);
+  theHandle = Host().files.OpenInput(Door().dropFilePath, InputKind::kRegularFile);
   return theHandle;
 }
 

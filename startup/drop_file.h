@@ -6,7 +6,7 @@
 // so its handle lives here where both reach it.
 namespace tunx {
 
-// Opens dropFilePath for reading; returns the handle.
+// Opens dropFilePath for reading, which must be a regular file; returns the handle.
 int OpenDropFile();
 int DropFile();
 // Closes the drop file when it is still open.

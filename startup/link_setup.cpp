@@ -8,6 +8,7 @@
 #include "startup/drop_file.h"
 #include "startup/number_text.h"
 #include "supervision/call_clock.h"
+#include "supervision/status_line.h"
 #include "terminal/program_end.h"
 
 namespace tunx {
@@ -77,6 +78,7 @@ void SetUpLink() {
   CapitaliseName(door.callerFirstName);
   CapitaliseName(door.callerLastName);
   door.startTime = Host().clock.TimeText();
+  if (door.snoopOn || door.localMode) DrawStatusLine();
   try {
     AskColorMode();
     StartCallClock();

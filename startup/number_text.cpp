@@ -98,6 +98,10 @@ float NumberValue(std::string_view text) {
 std::string NumberText(float value) {
   const std::string sign = value < 0 ? "-" : " ";
   if (value == 0) return " 0";
+  // No digits to write: an infinite value (arithmetic that overflowed) or one that is not
+  // a number at all.
+  if (std::isnan(value)) return " NAN";
+  if (std::isinf(value)) return sign + "INF";
   // Seven significant digits, as single precision is printed: "d.dddddde+XX".
   char buffer[32];
   const auto end =

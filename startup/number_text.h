@@ -13,7 +13,9 @@ namespace tunx {
 float NumberValue(std::string_view text);
 
 // A number as the door writes it: a blank in front of a value of 0 or more, the minus sign
-// in front of a negative one, a fraction without its leading zero (" .5").
+// in front of a negative one, a fraction without its leading zero (" .5"); up to seven
+// significant digits, in E form beyond (" 1E+07"). Infinity is " INF" or "-INF", a value
+// that is not a number " NAN".
 std::string NumberText(float value);
 
 }  // namespace tunx

@@ -8,7 +8,10 @@
 #include "startup/door.h"
 #include "startup/drop_file_dispatch.h"
 #include "startup/number_text.h"
+#include "supervision/chat.h"
+#include "supervision/force_off.h"
 #include "supervision/hot_keys.h"
+#include "supervision/snoop.h"
 
 namespace tunx {
 namespace {
@@ -27,7 +30,7 @@ std::string UpperCaseWithoutLeadingBlanks(const std::string& tail) {
 
 void StartDoor() {
   DoorState& door = Door();
-  BindHotKeys(nullptr, nullptr, nullptr);
+  BindHotKeys(ForceOffDialog, ToggleSnoop, RunChat);
   SetErrorHandler(ErrorTrap);
   door.programTitle = "TUNX Reader";
   door.cursorRow = 0;
@@ -66,7 +69,7 @@ void ParseCommandLine(const std::string& tail) {
 void ReadDoorDef() {
   DoorState& door = Door();
   Files& files = Host().files;
-  const int file = files.OpenInput("DOOR.DEF");
+  const int file = files.OpenInput("DOOR.DEF", InputKind::kRegularFile);
   door.sysopFirstName = files.ReadItem(file);
   door.sysopLastName = files.ReadItem(file);
   door.dropFilePath = files.ReadItem(file);

@@ -4,8 +4,8 @@
 
 #include "startup/door.h"
 #include "startup/number_text.h"
-#include "terminal/carrier.h"
 #include "terminal/output.h"
+#include "terminal/program_end.h"
 
 namespace tunx {
 namespace {
@@ -13,13 +13,14 @@ namespace {
 constexpr float kWarningSeconds = 180;
 constexpr float kWarningFromMinutes = 5;
 
-float MinutesLeft() { return std::trunc((Door().endTime - SecondsOfDay()) / 60); }
-
 }  // namespace
 
 // The platform's count goes on past midnight (86400 and more on the next day), so every
 // time value of the call stays on one scale and nothing here may reduce it to one day.
 float SecondsOfDay() { return static_cast<float>(Host().clock.SecondsOfDay()); }
+
+// A part minute is dropped towards zero, also once the time has run out.
+float MinutesLeft() { return std::trunc((Door().endTime - SecondsOfDay()) / 60); }
 
 void StartCallClock() {
   DoorState& door = Door();

@@ -4,6 +4,8 @@
 namespace tunx {
 
 float SecondsOfDay();
+// The caller's whole minutes left: 179 seconds are 2 minutes.
+float MinutesLeft();
 void StartCallClock();
 void CheckTimeLimit();
 void CheckTimeWarning();

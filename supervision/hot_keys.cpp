@@ -1,6 +1,9 @@
 #include "supervision/hot_keys.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "platform/keyboard.h"
 #include "startup/door.h"
@@ -8,42 +11,57 @@
 namespace tunx {
 namespace {
 
-struct Binding {
-  HotKey key;
-  HotKeyHandler handler = nullptr;
-  bool running = false;
-};
-
-std::array<Binding, 3> bindings = {{{kHotKeyF8}, {kHotKeyF9}, {kHotKeyF10}}};
+// The keys in the order of DoorState's hotKeys.
+constexpr std::array<HotKey, 3> kKeys = {kHotKeyF8, kHotKeyF9, kHotKeyF10};
 
 // Marks a handler as running for as long as it runs, however it is left.
 class Running {
  public:
-  explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Running() { flag_ = false; }
+  explicit Running(HotKeyBinding& key) : key_(key) { key_.running = true; }
+  ~Running() { key_.running = false; }
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
 
  private:
-  bool& flag_;
+  HotKeyBinding& key_;
 };
+
+// A handler may run between two outputs, while the interrupted work still holds its text
+// slot and a position for its next output: the handler's own lines start at the cursor,
+// and the interrupted work gets both back.
+void RunHandler(HotKeyBinding& key) {
+  DoorState& door = Door();
+  const Running running(key);
+  const std::string ioText = door.ioText;
+  const std::int16_t row = door.cursorRow;
+  const std::int16_t col = door.cursorCol;
+  door.cursorRow = 0;
+  door.cursorCol = 0;
+  key.handler();
+  door.ioText = ioText;
+  door.cursorRow = row;
+  door.cursorCol = col;
+}
 
 }  // namespace
 
 void BindHotKeys(HotKeyHandler f8, HotKeyHandler f9, HotKeyHandler f10) {
-  bindings[0].handler = f8;
-  bindings[1].handler = f9;
-  bindings[2].handler = f10;
+  DoorState& door = Door();
+  door.hotKeys[0].handler = f8;
+  door.hotKeys[1].handler = f9;
+  door.hotKeys[2].handler = f10;
 }
 
 // A key pressed again while its own handler runs is dropped; the other keys stay live at
 // the polls inside that handler.
 void PollHotKeys() {
   const unsigned pressed = Host().keyboard.TakeHotKeys();
-  for (Binding& binding : bindings) {
-    if ((pressed & binding.key) == 0 || binding.handler == nullptr || binding.running) continue;
-    const Running running(binding.running);
-    binding.handler();
+  if (pressed == 0) return;
+  DoorState& door = Door();
+  for (std::size_t i = 0; i < kKeys.size(); ++i) {
+    HotKeyBinding& key = door.hotKeys[i];
+    if ((pressed & kKeys[i]) == 0 || key.handler == nullptr || key.running) continue;
+    RunHandler(key);
   }
 }
 

@@ -1,16 +1,8 @@
 #pragma once
 
-#include "terminal/program_end.h"
-
-// The carrier watch and the two ends of the program that close the line.
+// The carrier watch: a caller who has hung up ends the call.
 namespace tunx {
 
 void CheckCarrier();
-[[noreturn]] void ExitWithDtr();
-// Ends the program at once; the line is closed without raising DTR again.
-[[noreturn]] void EndProgram(ExitStatus status);
-// The door's handler for SIGTERM, SIGINT and SIGHUP: a hang-up ends the call as a lost
-// carrier, the others as stopped.
-[[noreturn]] void StopOnSignal(int signalNumber);
 
 }  // namespace tunx

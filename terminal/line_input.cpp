@@ -11,6 +11,7 @@
 #include "supervision/hot_keys.h"
 #include "terminal/carrier.h"
 #include "terminal/output.h"
+#include "terminal/program_end.h"
 
 namespace tunx {
 namespace {
@@ -98,9 +99,13 @@ void ReadLine() {
       continue;
     }
     if (key == door.carriageReturn) {
+      // The line is finished: a hot key serviced at the end of the Enter's echo must not
+      // drop it as a half-typed one.
+      const std::string answer = door.inputLine;
       door.sendText.clear();
       door.noLineEnd = kFlagOff;
       EmitText();
+      door.inputLine = answer;
       break;
     }
     if (key == "\b" || key == "\a") {

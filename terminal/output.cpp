@@ -4,6 +4,8 @@
 
 #include "startup/door.h"
 #include "supervision/call_clock.h"
+#include "supervision/hot_keys.h"
+#include "supervision/status_line.h"
 #include "terminal/carrier.h"
 #include "terminal/color.h"
 
@@ -47,6 +49,7 @@ void SendText() { Send(kFlagOn); }
 void ClearScreen() {
   Door().ioText = "\x0c";
   SendLine();
+  if (Door().snoopOn) DrawStatusLine();
 }
 
 void EmitText() {
@@ -76,6 +79,9 @@ void EmitText() {
   }
   RunTimeChecks();
   door.noLineEnd = kFlagOff;
+  // Between two whole outputs, so that a hot key is serviced during a long page too; not
+  // inside a time check's own message.
+  if (!timeChecksRunning) PollHotKeys();
 }
 
 }  // namespace tunx

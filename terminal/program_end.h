@@ -1,9 +1,10 @@
 #pragma once
 
-// The ways the door ends. A routine that ends the program is [[noreturn]] and throws
-// ProgramEnd; the program entry catches it, closes the files and the line, restores the
-// sysop's terminal and exits with the status, which tells the BBS how the call ended.
-// Continuing at the start of the main menu unwinds the same way, to the menu's loop.
+// The ways the door ends, all in one place. A routine that ends the program is [[noreturn]]
+// and throws ProgramEnd once the files and the line are closed; the program entry catches
+// it, restores the sysop's terminal and exits with the status, which tells the BBS how the
+// call ended. Continuing at the start of the main menu unwinds the same way, to the menu's
+// loop.
 namespace tunx {
 
 enum class ExitStatus : int {
@@ -20,6 +21,16 @@ struct ProgramEnd {
 };
 
 struct BackToMainMenu {};
+
+// Closes every file and the line; the first half of every end.
+void CloseFilesAndLine();
+// Ends the program at once; the line is closed without raising DTR again.
+[[noreturn]] void EndProgram(ExitStatus status);
+// Ends the program after a failure, handing the modem's DTR back raised.
+[[noreturn]] void ExitWithDtr();
+// The door's handler for SIGTERM, SIGINT and SIGHUP: a hang-up ends the call as a lost
+// carrier, the others as stopped.
+[[noreturn]] void StopOnSignal(int signalNumber);
 
 [[noreturn]] void ContinueAtMainMenu();
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 // A temporary door directory: DOOR.DEF, the BBS's drop file and the review files, removed
 // with everything in it when the folder goes away.
 namespace tunx::e2e {
@@ -28,26 +30,14 @@ struct SysDropFile {
   int lineCount = 31;
 };
 
-class DoorFolder {
+class DoorFolder : public support::TempFolder {
  public:
-  DoorFolder();
-  ~DoorFolder();
-  DoorFolder(const DoorFolder&) = delete;
-  DoorFolder& operator=(const DoorFolder&) = delete;
+  DoorFolder() : TempFolder("tunx-door") {}
 
-  const std::string& Path() const { return path_; }
-  std::string PathOf(const std::string& name) const { return path_ + "/" + name; }
-
-  void Write(const std::string& name, const std::string& bytes) const;
   // Lines joined with CR LF after each, as DOS text files are.
   void WriteLines(const std::string& name, const std::vector<std::string>& lines) const;
   void WriteDoorDef(const DoorDef& def) const;
   void WriteSysDropFile(const SysDropFile& sys, const std::string& name = "PCBOARD.SYS") const;
-  bool Exists(const std::string& name) const;
-  std::string Read(const std::string& name) const;
-
- private:
-  std::string path_;
 };
 
 // Lines "<tag> line N" padded with dots to `width` characters, N from 1 to count.

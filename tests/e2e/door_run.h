@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e/pty_pair.h"
 #include "e2e/terminal_screen.h"
+#include "support/pty_pair.h"
 
 // One run of the built door, as a BBS starts it: in its door directory, with the caller's
 // line on a pseudo-terminal (the door's COM port) or on its standard input and output, and
@@ -21,6 +21,7 @@
 // wait has a deadline; nothing here sleeps except in poll.
 namespace tunx::e2e {
 
+using support::PtyPair;
 using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::milliseconds;
 

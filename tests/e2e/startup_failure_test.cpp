@@ -1,4 +1,7 @@
+#include <sys/stat.h>
+
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -32,6 +35,28 @@ const ReportCase kReportCases[] = {
        SysDropFile sys;
        sys.lineCount = 30;
        folder.WriteSysDropFile(sys);
+     },
+     "ERROR WITH PCBoard.SYS FILE: PCBOARD.SYS"},
+    // Only regular files are read at start-up: a device or a FIFO would never end.
+    {"DoorDefIsADevice",
+     [](DoorFolder& folder, DoorDef&) {
+       std::filesystem::create_symlink("/dev/zero", folder.PathOf("DOOR.DEF"));
+     },
+     "ERROR WITH DOOR's DEF FILE"},
+    {"DoorDefIsAFifo",
+     [](DoorFolder& folder, DoorDef&) { mkfifo(folder.PathOf("DOOR.DEF").c_str(), 0644); },
+     "ERROR WITH DOOR's DEF FILE"},
+    {"SysFileIsADevice",
+     [](DoorFolder& folder, DoorDef& def) {
+       def.dropFilePath = "ZERO.SYS";
+       std::filesystem::create_symlink("/dev/zero", folder.PathOf("ZERO.SYS"));
+       folder.WriteDoorDef(def);
+     },
+     "ERROR WITH PCBoard.SYS FILE: ZERO.SYS"},
+    {"SysFileIsAFifo",
+     [](DoorFolder& folder, DoorDef& def) {
+       folder.WriteDoorDef(def);
+       mkfifo(folder.PathOf("PCBOARD.SYS").c_str(), 0644);
      },
      "ERROR WITH PCBoard.SYS FILE: PCBOARD.SYS"},
     {"CallInfoMissing",

@@ -1,3 +1,10 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,6 +132,59 @@ TEST_F(ViewerPrompt, ShowsAFileInPlainTextWithoutColour) {
   expected.Page(lines, 20, 10);
   expected.PagePrompt();
   ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+}
+
+// A review that never ends, linked to /dev/zero, streams to the caller until something ends
+// the call: a stop signal, with its exit status, or the caller's hang-up.
+struct EndlessCase {
+  const char* name;
+  std::function<void(DoorRun&)> end;
+  int status;
+};
+
+const EndlessCase kEndlessCases[] = {
+    {"Sigterm", [](DoorRun& run) { kill(run.Pid(), SIGTERM); }, 5},
+    {"Sigint", [](DoorRun& run) { kill(run.Pid(), SIGINT); }, 5},
+    {"Sighup", [](DoorRun& run) { kill(run.Pid(), SIGHUP); }, 1},
+    {"HangUp", [](DoorRun& run) { run.HangUp(); }, 1},
+};
+
+void PrintTo(const EndlessCase& c, std::ostream* out) { *out << c.name; }
+
+class EndlessReview : public DoorCallTest, public ::testing::WithParamInterface<EndlessCase> {};
+
+TEST_P(EndlessReview, StreamsUntilTheCallIsEnded) {
+  std::filesystem::create_symlink("/dev/zero", folder.PathOf("TUNX2.TXT"));
+  Start();
+  CallerBytes expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  Answer("2\r", expected);
+  // Far more than one line's worth of the file has reached the caller.
+  door->AwaitCallerBytes(expected.Bytes().size() + 20 * 4096);
+  GetParam().end(*door);
+  EXPECT_EQ(door->AwaitExit(), GetParam().status) << door->Report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndlessReview, ::testing::ValuesIn(kEndlessCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO whose writer never writes has nothing to show: an empty page, then the menu.
+TEST_F(ViewerPrompt, AReviewFromASilentFifoShowsAnEmptyPage) {
+  const std::string fifo = folder.PathOf("TUNX4.TXT");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  Start();
+  CallerBytes expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  Answer("4\r", expected);
+  expected.Page({}, 0, 0);
+  expected.PagePrompt();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  Answer("c\r", expected);
+  expected.Menu();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  close(writer);
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ void FakeLine::Write(std::string_view bytes) {
     return;
   }
   sent.append(bytes);
+  if (onWrite) onWrite(bytes);
 }
 
 bool FakeLine::CharWaiting() {
@@ -102,42 +103,12 @@ void FakeWaiter::Wait(std::optional<std::int64_t> wakeAt) {
   if (clock_.seconds < *wakeAt) clock_.seconds = *wakeAt;
 }
 
-namespace {
-
-std::string MakeFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tunx-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
-}  // namespace
-
 FakePlatform::FakePlatform()
-    : folder_(MakeFolder()),
-      files(folder_),
+    : folder_("tunx-test"),
+      files(folder_.Path()),
       waiter(keyboard, line, clock),
       platform{screen, keyboard, line, uart, clock, files, waiter, ""} {}
 
-FakePlatform::~FakePlatform() {
-  files.CloseAll();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
-
-void FakePlatform::WriteFile(const std::string& name, const std::string& contents) const {
-  std::ofstream out(std::filesystem::path(folder_) / name, std::ios::binary);
-  out << contents;
-}
-
-std::string FakePlatform::ReadFile(const std::string& name) const {
-  std::ifstream in(std::filesystem::path(folder_) / name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool FakePlatform::FileExists(const std::string& name) const {
-  return std::filesystem::exists(std::filesystem::path(folder_) / name);
-}
+FakePlatform::~FakePlatform() { files.CloseAll(); }
 
 }  // namespace tunx::testing

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "support/temp_folder.h"
 
 // An in-memory platform for the door's tests: scripted keys and caller bytes, a record of
 // every byte sent to the caller and every register write, the screen model, a clock that
@@ -49,6 +50,8 @@ class FakeLine : public SerialLine {
   std::string sent;
   std::string openText;
   int opens = 0;
+  // Called with the bytes of every write, once they are recorded.
+  std::function<void(std::string_view)> onWrite;
 
  private:
   bool open_ = false;
@@ -105,10 +108,12 @@ class FakePlatform {
   FakePlatform& operator=(const FakePlatform&) = delete;
 
   // Writes a file into the door's folder.
-  void WriteFile(const std::string& name, const std::string& contents) const;
-  std::string ReadFile(const std::string& name) const;
-  bool FileExists(const std::string& name) const;
-  const std::string& Folder() const { return folder_; }
+  void WriteFile(const std::string& name, const std::string& contents) const {
+    folder_.Write(name, contents);
+  }
+  std::string ReadFile(const std::string& name) const { return folder_.Read(name); }
+  bool FileExists(const std::string& name) const { return folder_.Exists(name); }
+  const std::string& Folder() const { return folder_.Path(); }
 
   LocalScreen screen;
   FakeKeyboard keyboard;
@@ -117,7 +122,7 @@ class FakePlatform {
   FakeClock clock;
 
  private:
-  std::string folder_;
+  support::TempFolder folder_;
 
  public:
   Files files;

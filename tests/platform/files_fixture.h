@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ class FilesTest : public ::testing::Test {
   std::string Read(const std::string& name) const;
   // The codes reported since the last call.
   static std::vector<int> TakeCodes();
+  // Runs `body` in a child process and gives the child's exit status (its return value), or
+  // nothing when it has not ended within the time limit, when it is killed.
+  static std::optional<int> RunInChild(const std::function<int()>& body, int limitMs = 5000);
 
   const std::string folder_;
   Files files_;

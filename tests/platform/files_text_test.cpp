@@ -1,6 +1,7 @@
 #include <random>
 
 #include "platform/error_report.h"
+#include "platform/file_input.h"
 #include "tests/platform/files_fixture.h"
 
 namespace tunx::testing {
@@ -36,6 +37,8 @@ const TextCase kItemCases[] = {
     {"lf only", "A\nB\n\nC\n", {"A", "B", "C"}},
     {"trailing blanks", "COM1   \t\r\nX  ,Y \n", {"COM1", "X", "Y"}},
     {"bytes as they are", "A\0B\x80\xFF\x1B[0m\r\n"s, {"A\0B\x80\xFF\x1B[0m"s}},
+    {"ctrl-z ends the text", "A\r\nB\x1A,C\r\nD\r\n", {"A", "B"}},
+    {"ctrl-z inside quotes", "\"A\x1A\"\r\nB\r\n", {"A"}},
     {"megabyte item", kLong + "\r\nNEXT\r\n", {kKept, "NEXT"}},
     {"megabyte quoted item", "\"" + kLong + "\", X\r\nNEXT", {kKept, "X", "NEXT"}},
     {"empty file", "", {}},
@@ -77,9 +80,9 @@ TEST_F(FilesTest, BinaryGarbageReadsAsBoundedItemsAndLines) {
   }
 }
 
-// The file is read through a buffer of 4096 bytes: these lines put a CR LF across the
-// edge of the first buffer, or a line end right after it.
-const std::string kEdge(kMaxLineBytes - 1, 'e');
+// The file is read a block at a time: these lines put a CR LF across the edge of the first
+// block, or a line end right after it.
+const std::string kEdge(kFileBlockBytes - 1, 'e');
 
 const TextCase kLineCases[] = {
     {"crlf", "one\r\ntwo\r\n", {"one", "two"}},
@@ -88,13 +91,18 @@ const TextCase kLineCases[] = {
     {"mixed ends and empty lines", "a\r\n\r\nb\n\rc\r\rd", {"a", "", "b", "", "c", "", "d"}},
     {"final line without end", "one\r\nlast", {"one", "last"}},
     {"only a line end", "\r\n", {""}},
-    {"bytes as they are", "A\0B\x80\xFF\x1A\r\n"s, {"A\0B\x80\xFF\x1A"s}},
+    {"bytes as they are", "A\0B\x80\xFF\x1B\r\n"s, {"A\0B\x80\xFF\x1B"s}},
+    {"ctrl-z ends the text", "one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw"}},
+    {"ctrl-z after the last line", "one\r\n\x1A", {"one"}},
     {"blanks kept", "  indented, with comma  \r\n", {"  indented, with comma  "}},
     {"overlong line", std::string(5000, 'A') + "\r\nnext\r\n", {kKept, "next"}},
     {"megabyte line", kLong + "\rnext", {kKept, "next"}},
     {"line of the limit", kKept + "\r\nnext", {kKept, "next"}},
-    {"crlf across the buffer edge", kEdge + "\r\nnext", {kEdge, "next"}},
-    {"line end after the buffer", kEdge + "e\nnext", {kEdge + "e", "next"}},
+    {"crlf across the block edge", kEdge + "\r\nnext", {kEdge.substr(0, kMaxLineBytes), "next"}},
+    {"line end after the block", kEdge + "e\nnext", {kEdge.substr(0, kMaxLineBytes), "next"}},
+    {"crlf of a short line across the block edge",
+     kEdge.substr(0, kFileBlockBytes - 6) + "\r\nabc\r\nnext",
+     {kEdge.substr(0, kMaxLineBytes), "abc", "next"}},
 };
 
 // Every case reads lines until AtEnd, then once more, which must report reading past the end.
@@ -111,6 +119,45 @@ TEST_F(FilesTest, LinesEndAtCrCrLfOrLfAndNeverShift) {
     EXPECT_EQ(lines, c.expected);
     EXPECT_THAT(TakeCodes(), IsEmpty());
     EXPECT_EQ(files_.ReadLine(handle), "");
+    EXPECT_THAT(TakeCodes(), ElementsAre(ErrorCode::kInputPastEnd));
+    files_.Close(handle);
+  }
+}
+
+const TextCase kPieceCases[] = {
+    {"short lines", "one\r\ntwo", {"one", "two"}},
+    {"line of the limit", kKept + "\r\nnext", {kKept, "next"}},
+    {"one byte past the limit", kKept + "x\r\n", {kKept + "x"}},
+    {"megabyte line", kLong + "\r\nnext\r\n", {kLong, "next"}},
+    {"crlf across the block edge", kEdge + "\r\nnext", {kEdge, "next"}},
+    {"nul bytes", "A\0B\r\n\0\r\n"s, {"A\0B"s, "\0"s}},
+    {"ctrl-z in a long line", kLong + "\x1A" + kLong, {kLong}},
+};
+
+// Every piece but a line's last holds kMaxLineBytes, and put together the pieces give each
+// line whole.
+TEST_F(FilesTest, LinePiecesPutTogetherGiveEveryLineWhole) {
+  for (const TextCase& c : kPieceCases) {
+    SCOPED_TRACE(c.name);
+    Write("LINES.TXT", c.contents);
+    const int handle = files_.OpenInput("LINES.TXT");
+    ASSERT_GT(handle, 0);
+    std::vector<std::string> lines;
+    bool lineEnded = true;
+    while (!files_.AtEnd(handle) && lines.size() <= c.expected.size()) {
+      const LinePiece piece = files_.ReadLinePiece(handle);
+      if (lineEnded) lines.emplace_back();
+      lines.back() += piece.text;
+      EXPECT_LE(piece.text.size(), kMaxLineBytes);
+      if (!piece.lineEnds) {
+        EXPECT_EQ(piece.text.size(), kMaxLineBytes);
+      }
+      lineEnded = piece.lineEnds;
+    }
+    EXPECT_TRUE(lineEnded);
+    EXPECT_EQ(lines, c.expected);
+    EXPECT_THAT(TakeCodes(), IsEmpty());
+    EXPECT_EQ(files_.ReadLinePiece(handle).text, "");
     EXPECT_THAT(TakeCodes(), ElementsAre(ErrorCode::kInputPastEnd));
     files_.Close(handle);
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -102,6 +104,23 @@ class CallTest : public DoorTest {
     }
     return count;
   }
+};
+
+// A connected call with a review file open, so that an end closing every file shows.
+class OpenFileCallTest : public CallTest {
+ protected:
+  OpenFileCallTest() {
+    host->WriteFile("TUNX1.TXT", "A REVIEW\r\n");
+    file = host->files.OpenInput("TUNX1.TXT");
+  }
+
+  // Every file and the line closed, as every end of the door leaves them.
+  void ExpectAllClosed() const {
+    EXPECT_FALSE(host->files.IsOpen(file));
+    EXPECT_FALSE(host->line.IsOpen());
+  }
+
+  int file = 0;
 };
 
 }  // namespace tunx::testing

@@ -2,31 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "unit/call_test.h"
 
 namespace tunx::testing {
 namespace {
 
-class CarrierTest : public CallTest {
- protected:
-  CarrierTest() {
-    host->WriteFile("TUNX1.TXT", "A REVIEW\r\n");
-    file = host->files.OpenInput("TUNX1.TXT");
-  }
-
-  // Every file and the line closed, as every end of the door leaves them.
-  void ExpectAllClosed() const {
-    EXPECT_FALSE(host->files.IsOpen(file));
-    EXPECT_FALSE(host->line.IsOpen());
-  }
-
-  int file = 0;
-};
+using CarrierTest = OpenFileCallTest;
 
 struct StatusCase {
   std::uint8_t modemStatus;
@@ -70,48 +53,6 @@ TEST_F(CarrierTest, LocalModeTouchesNoPort) {
   SetCarrier(false);
   EXPECT_EQ(EndStatus(CheckCarrier), std::nullopt);
   EXPECT_EQ(host->uart.reads, 0);
-}
-
-TEST_F(CarrierTest, ExitWithDtrAddsBitZeroAfterClosing) {
-  host->uart.registers[kControlPort] = 8;
-  EXPECT_EQ(EndStatus(ExitWithDtr), ExitStatus::kError);
-  ExpectAllClosed();
-  const std::vector<std::pair<std::uint16_t, std::uint8_t>> writes = {{kControlPort, 9}};
-  EXPECT_EQ(host->uart.Writes(), writes);
-}
-
-TEST_F(CarrierTest, ExitWithDtrTouchesNoPortBeforeOneIsChosen) {
-  state.modemControlPort = 0;
-  EXPECT_EQ(EndStatus(ExitWithDtr), ExitStatus::kError);
-  ExpectAllClosed();
-  EXPECT_EQ(host->uart.reads, 0);
-  EXPECT_TRUE(host->uart.Writes().empty());
-}
-
-TEST_F(CarrierTest, ExitWithDtrRaisesDtrInALocalCallToo) {
-  MakeLocal();
-  EXPECT_EQ(EndStatus(ExitWithDtr), ExitStatus::kError);
-  const std::vector<std::pair<std::uint16_t, std::uint8_t>> writes = {{kControlPort, 1}};
-  EXPECT_EQ(host->uart.Writes(), writes);
-}
-
-TEST_F(CarrierTest, EndProgramClosesWithoutTouchingDtr) {
-  EXPECT_EQ(EndStatus([] { EndProgram(ExitStatus::kInactivity); }), ExitStatus::kInactivity);
-  ExpectAllClosed();
-  EXPECT_EQ(host->uart.reads, 0);
-  EXPECT_TRUE(host->uart.Writes().empty());
-  EXPECT_EQ(Sent(), "");
-}
-
-TEST_F(CarrierTest, AHangUpSignalEndsAsALostCarrierAndOthersAsStopped) {
-  EXPECT_EQ(EndStatus([] { StopOnSignal(SIGHUP); }), ExitStatus::kCarrierLost);
-  EXPECT_EQ(EndStatus([] { StopOnSignal(SIGTERM); }), ExitStatus::kStopped);
-  EXPECT_EQ(EndStatus([] { StopOnSignal(SIGINT); }), ExitStatus::kStopped);
-  ExpectAllClosed();
-}
-
-TEST(ProgramEnd, ContinuingAtTheMainMenuUnwindsToIt) {
-  EXPECT_THROW(ContinueAtMainMenu(), BackToMainMenu);
 }
 
 }  // namespace

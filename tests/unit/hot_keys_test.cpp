@@ -4,8 +4,12 @@
 
 #include <string>
 
-#include "fakes/door_test.h"
-#include "terminal/program_end.h"
+#include "supervision/chat.h"
+#include "supervision/force_off.h"
+#include "supervision/snoop.h"
+#include "terminal/line_input.h"
+#include "terminal/output.h"
+#include "unit/call_test.h"
 
 namespace tunx::testing {
 namespace {
@@ -40,7 +44,6 @@ class HotKeysTest : public DoorTest {
     keyboard = &host->keyboard;
     BindHotKeys(OnF8, OnF9, OnF10);
   }
-  ~HotKeysTest() override { BindHotKeys(nullptr, nullptr, nullptr); }
 
   void Press(unsigned keys) { host->keyboard.PressHotKey(static_cast<HotKey>(keys)); }
 };
@@ -77,6 +80,75 @@ TEST_F(HotKeysTest, AHandlerLeftByUnwindingCanRunAgain) {
   Press(kHotKeyF10);
   PollHotKeys();
   EXPECT_EQ(runs, "1010");
+}
+
+TEST_F(HotKeysTest, StartDoorBindsTheSysopsHandlersFirst) {
+  // No DOOR.DEF: the door ends right after its first steps.
+  EXPECT_EQ(EndStatus(StartDoor), ExitStatus::kError);
+  EXPECT_EQ(state.hotKeys[0].handler, &ForceOffDialog);
+  EXPECT_EQ(state.hotKeys[1].handler, &ToggleSnoop);
+  EXPECT_EQ(state.hotKeys[2].handler, &RunChat);
+}
+
+// The poll points of the main line: between whole outputs, with the door's own handlers.
+class HotKeysBetweenOutputs : public CallTest {
+ protected:
+  HotKeysBetweenOutputs() { BindHotKeys(ForceOffDialog, ToggleSnoop, RunChat); }
+
+  // The sysop presses F8 and answers 10 when the caller is sent exactly `bytes`.
+  void ForceOffWhenSent(const std::string& bytes) {
+    host->line.onWrite = [this, bytes, done = false](std::string_view written) mutable {
+      if (done || written != bytes) return;
+      done = true;
+      host->keyboard.PressHotKey(kHotKeyF8);
+      host->keyboard.Type("10\r");
+    };
+  }
+
+  void Say(const std::string& text) {
+    state.ioText = text;
+    SendLine();
+  }
+};
+
+const std::string kForcedOff =
+    "YOU MUST BE OFF in 10 minutes!\r\nPlease complete what you are doing within that time\r\n\r\n";
+
+TEST_F(HotKeysBetweenOutputs, AKeyPressedDuringAPageIsServedAfterTheLineBeingSent) {
+  ForceOffWhenSent("line 3\r\n");
+  for (int i = 1; i <= 5; ++i) Say("line " + std::to_string(i));
+  EXPECT_EQ(Sent(), "line 1\r\nline 2\r\nline 3\r\n" + kForcedOff + "line 4\r\nline 5\r\n");
+  EXPECT_EQ(state.endTime, host->clock.seconds + 600);
+}
+
+TEST_F(HotKeysBetweenOutputs, TheHandlersLinesStartAtTheCursorAndThePromptKeepsItsPlace) {
+  ForceOffWhenSent(kEsc + "[13;42H SELECT ->");
+  state.cursorRow = 13;
+  state.cursorCol = 42;
+  state.noLineEnd = kFlagOn;
+  state.ioText = "ignored";
+  state.sendText = " SELECT ->";
+  EmitText();
+  EXPECT_EQ(Sent(), kEsc + "[13;42H SELECT ->" + kForcedOff);
+  EXPECT_EQ(state.cursorRow, 13);
+  EXPECT_EQ(state.cursorCol, 42);
+  EXPECT_EQ(state.ioText, "ignored");
+}
+
+TEST_F(HotKeysBetweenOutputs, AFinishedAnswerIsKeptWhenAKeyIsServedAtItsEcho) {
+  ForceOffWhenSent("\r\n");
+  host->line.Receive("5\r");
+  AskLine();
+  EXPECT_EQ(state.ioText, "5");
+  EXPECT_EQ(Sent(), "5\r\n" + kForcedOff);
+}
+
+TEST_F(HotKeysBetweenOutputs, TheTimeLimitsMessageEndsTheCallWithoutAskingTheSysop) {
+  state.endTime = host->clock.seconds - 1;
+  ForceOffWhenSent("LAST\r\n");
+  EXPECT_EQ(EndStatus([this] { Say("LAST"); }), ExitStatus::kTimeLimit);
+  EXPECT_EQ(Sent(), "LAST\r\nTIME LIMIT EXCEEDED!\r\n");
+  EXPECT_EQ(Row(1), "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,11 @@ TEST(NumberText, WritesNumbersAsTheDoorShowsThem) {
       {3.4E38f, " 3.4E+38"},
       {100, " 100"},
       {1000000, " 1000000"},
+      {1.401298E-45f, " 1.401298E-45"},
+      {std::numeric_limits<float>::infinity(), " INF"},
+      {-std::numeric_limits<float>::infinity(), "-INF"},
+      {std::numeric_limits<float>::quiet_NaN(), " NAN"},
+      {-std::numeric_limits<float>::quiet_NaN(), " NAN"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
 }

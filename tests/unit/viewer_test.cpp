@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -110,16 +115,43 @@ TEST_F(ViewerTest, StackedAnswersPageThroughTheFile) {
   EXPECT_EQ(Count(host->line.sent, " SELECT A NUMBER ->"), 2);
 }
 
-TEST_F(ViewerTest, ABinaryFileIsABadFileModeAndTheNextFileStillOpens) {
-  host->WriteFile("TUNX1.TXT", std::string("MZ header\r\n\x01\x00\x02 code\r\nmore\r\n", 26));
-  host->WriteFile("TUNX2.TXT", "Second review\r\n");
-  EXPECT_EQ(Visit("1\rc\r2\rc\r"), ExitStatus::kReturnedToBbs);
-  const std::string& sent = host->line.sent;
-  EXPECT_NE(sent.find("BAD FILE MODE\r\n"), std::string::npos);
-  EXPECT_EQ(sent.find(std::string("\x01\x00", 2)), std::string::npos);
-  EXPECT_NE(sent.find("Second review\r\n"), std::string::npos);
+// Control bytes and NUL go out as they stand; a DOS end-of-file mark ends the text.
+TEST_F(ViewerTest, LinesAreSentAsTheyAreUpToTheDosEndOfFileMark) {
+  host->WriteFile("TUNX1.TXT",
+                  std::string("MZ header\r\n\x01\x00\x02 code\r\nmore\r\n\x1a\r\nafter the mark\r\n", 44));
+  host->keyboard.Type("c\r");
+  View("TUNX1.TXT");
+  expected::CallerBytes bytes(false);
+  bytes.Page({"MZ header", std::string("\x01\x00\x02 code", 8), "more"}, 0, 3);
+  bytes.PagePrompt().Typed("c\r");
+  EXPECT_EQ(host->line.sent, bytes.Bytes());
   EXPECT_FALSE(host->FileExists("ERRORS.DOR"));
 }
+
+class ViewerLongLineTest : public WholeCallTest, public ::testing::WithParamInterface<bool> {};
+
+// A line of any length goes out whole, a piece at a time: without colour byte for byte as
+// one line, with colour each piece carrying the colours again.
+TEST_P(ViewerLongLineTest, ALineOfAnyLengthIsSentWhole) {
+  const bool colour = GetParam();
+  ConnectCaller(colour);
+  state.fgColor = 7;
+  state.bgColor = 4;
+  state.brightOn = 1;
+  const std::string piece(kMaxLineBytes, 'x');
+  host->WriteFile("TUNX1.TXT", "before\r\n" + piece + piece + "tail\r\nafter\r\n");
+  host->keyboard.Type("c\r");
+  state.viewFileName = "TUNX1.TXT";
+  ViewTextFile();
+  // Bright white on blue, the page's colours.
+  expected::CallerBytes bytes(colour);
+  bytes.Color("\x1b[37;44;1m").Page({"before"}, 0, 1);
+  bytes.Output(piece, "", false).Output(piece, "", false).Line("tail").Line("after");
+  EXPECT_TRUE(host->line.sent.starts_with(bytes.Bytes()));
+  EXPECT_EQ(Count(host->line.sent, kPagePrompt), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colour, ViewerLongLineTest, ::testing::Bool());
 
 TEST_F(ViewerTest, ADirectoryIsReportedAndTheMenuComesBack) {
   std::filesystem::create_directory(std::filesystem::path(host->Folder()) / "TUNX5.TXT");
@@ -142,6 +174,36 @@ TEST_F(ViewerTest, AFileAbandonedByAnErrorLeavesTheNextReadable) {
   host->keyboard.Type("c\r");
   View("TUNX2.TXT");
   EXPECT_EQ(host->line.sent, Pages({3}));
+}
+
+// The door's own open files use up the descriptors the process may have, so the review
+// cannot be opened: no message of the table fits that, so the trap logs it and ends the
+// call. The child's exit status carries how the call ended.
+TEST_F(ViewerTest, TooManyOpenFilesIsLoggedAndEndsTheCall) {
+  host->WriteFile("TUNX1.TXT", TextFile(3));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = 64;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    std::vector<int> spare;
+    for (int fd = dup(0); fd >= 0; fd = dup(0)) spare.push_back(fd);
+    for (int i = 0; i < 2; ++i) {
+      close(spare.back());
+      spare.pop_back();
+      if (host->files.OpenInput("TUNX1.TXT") == 0) _exit(98);
+    }
+    const auto status = EndStatus([this] { View("TUNX1.TXT"); });
+    _exit(status ? static_cast<int>(*status) : 99);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ExitStatus::kError));
+  EXPECT_TRUE(host->ReadFile("ERRORS.DOR").starts_with("Error > 67 File >TUNX Reader Date >"))
+      << host->ReadFile("ERRORS.DOR");
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#include "supervision/status_line.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "startup/door.h"
+
+namespace tunx {
+namespace {
+
+// The local screen's own colour numbers, not ANSI ones.
+constexpr int kBlack = 0;
+constexpr int kBlue = 1;
+constexpr int kLightGrey = 7;
+constexpr int kLightCyan = 11;
+
+}  // namespace
+
+void DrawStatusLine() {
+  const DoorState& door = Door();
+  LocalScreen& screen = Host().screen;
+  const int row = screen.CursorRow();
+  const int col = screen.CursorCol();
+  std::string text = "   " + door.callerFirstName + " " + door.callerLastName +
+                     " * [F8] ForceOff   [F9] Snoop   [F10] Chat * On at: " + door.startTime;
+  // Long names would push the start time off the row; it ends at the screen's edge.
+  text.resize(std::min<std::size_t>(text.size(), kScreenColumns));
+  screen.SetColor(kLightCyan, kBlue);
+  screen.MoveCursor(kStatusRow, 1);
+  screen.Write(text, false);
+  screen.SetColor(kLightGrey, kBlack);
+  screen.MoveCursor(row, col);
+}
+
+}  // namespace tunx

@@ -1,0 +1,183 @@
+#include "supervision/chat.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "supervision/force_off.h"
+#include "supervision/hot_keys.h"
+#include "supervision/snoop.h"
+#include "terminal/line_input.h"
+#include "terminal/output.h"
+#include "unit/call_test.h"
+
+namespace tunx::testing {
+namespace {
+
+const std::string kGreeting = "\r\n\r\nYo!  This is Bill,\r\n";
+const std::string kTerminated = "\r\nChat mode terminated\r\n";
+constexpr const char* kNotice = "SysOp - Hit ESC to exit chat mode";
+
+class ChatTest : public CallTest {
+ protected:
+  ChatTest() {
+    state.sysopFirstName = "Bill";
+    BindHotKeys(ForceOffDialog, ToggleSnoop, RunChat);
+  }
+
+  // Runs the steps in turn, one at each wait of the door.
+  void AtWaits(std::vector<std::function<void()>> steps) {
+    host->waiter.onWait = [this, steps = std::move(steps)] {
+      const auto at = static_cast<std::size_t>(host->waiter.waits - 1);
+      if (at < steps.size()) steps[at]();
+    };
+  }
+
+  void Press(HotKey key) { host->keyboard.PressHotKey(key); }
+
+  // F10 as the sysop presses it, so that the chat runs as its handler.
+  void Chat() {
+    Press(kHotKeyF10);
+    PollHotKeys();
+  }
+};
+
+TEST_F(ChatTest, BothSidesKeysShowOnBothScreensUntilTheCallersEscape) {
+  state.sendText = "LAST";
+  host->line.Receive("hi\r");
+  host->keyboard.Type("yo\b!");
+  AtWaits({[this] { host->line.Receive("\x1b"); }});
+  Chat();
+  // The caller's keys go first; Enter gets a line feed on the caller's side only.
+  EXPECT_EQ(Sent(), kGreeting + "hi\r\n" + "yo\b \b!" + kTerminated + "LAST\r\n");
+  EXPECT_EQ(Row(1), kNotice);
+  EXPECT_EQ(Row(2), "hi");
+  EXPECT_EQ(Row(3), "y!");
+  EXPECT_EQ(host->waiter.waits, 1);
+}
+
+TEST_F(ChatTest, TheSysopsEscapeEndsItTooAndBackspaceErasesEvenNothing) {
+  host->keyboard.Type("\b\x1b");
+  host->screen.MoveCursor(5, 10);
+  Chat();
+  EXPECT_EQ(Sent(), kGreeting + "\b \b" + kTerminated + "\r\n");
+  EXPECT_EQ(host->screen.CursorRow(), 6);
+  EXPECT_EQ(host->screen.CursorCol(), 1);
+  EXPECT_EQ(Row(5), std::string(9, ' ') + kNotice);
+}
+
+TEST_F(ChatTest, ALocalCursorKeyAndControlCharactersPassUnchanged) {
+  host->keyboard.PressExtended(72);
+  host->keyboard.Type("\x01\x1b");
+  Chat();
+  EXPECT_EQ(Sent(), kGreeting + std::string("\0H\x01", 3) + kTerminated + "\r\n");
+}
+
+TEST_F(ChatTest, TheChatsTimeIsGivenBackAndTheLineGets240Seconds) {
+  state.endTime = static_cast<float>(host->clock.seconds + 300);
+  AtWaits({[this] {
+    host->clock.seconds += 20 * 60;
+    host->line.Receive("\x1b");
+  }});
+  Chat();
+  EXPECT_EQ(state.endTime, host->clock.seconds + 300);
+  EXPECT_EQ(state.inputDeadline, host->clock.seconds + 240);
+}
+
+TEST_F(ChatTest, AtAnUntouchedPromptThePromptComesAgainAsALine) {
+  state.ioText = " SELECT A NUMBER ->";
+  SendText();
+  AtWaits({[this] {
+             Press(kHotKeyF10);
+             host->line.Receive("\x1b");
+           },
+           [this] { host->line.Receive("5\r"); }});
+  AskLine();
+  EXPECT_EQ(state.ioText, "5");
+  EXPECT_EQ(Sent(), " SELECT A NUMBER ->" + kGreeting + kTerminated + " SELECT A NUMBER ->\r\n5\r\n");
+}
+
+TEST_F(ChatTest, AfterTwoTypedKeysTheLastOneComesAgainAndTheLineStartsEmpty) {
+  host->line.Receive("12");
+  AtWaits({[this] {
+             Press(kHotKeyF10);
+             host->line.Receive("\x1b");
+           },
+           [this] { host->line.Receive("3\r"); }});
+  AskLine();
+  EXPECT_EQ(state.ioText, "3");
+  EXPECT_EQ(Sent(), "12" + kGreeting + kTerminated + "2\r\n3\r\n");
+}
+
+TEST_F(ChatTest, ACallerIdlePastTheLimitStillHas240SecondsAfterIt) {
+  int chatEndedAt = 0;
+  AtWaits({[this] {
+             host->clock.seconds += 400;
+             Press(kHotKeyF10);
+           },
+           [this, &chatEndedAt] {
+             chatEndedAt = static_cast<int>(host->clock.seconds);
+             host->line.Receive("\x1b");
+           }});
+  EXPECT_EQ(EndStatus(AskLine), ExitStatus::kInactivity);
+  EXPECT_EQ(host->clock.seconds, chatEndedAt + 241);
+}
+
+TEST_F(ChatTest, ForceOffDuringAChatIsUndoneWhenItEnds) {
+  const float endBefore = state.endTime;
+  AtWaits({[this] {
+             Press(kHotKeyF8);
+             Press(kHotKeyF10);
+             host->keyboard.Type("2\r");
+           },
+           [this] { host->line.Receive("\x1b"); }});
+  Chat();
+  EXPECT_EQ(Sent(), kGreeting +
+                        "YOU MUST BE OFF in 2 minutes!\r\n"
+                        "Please complete what you are doing within that time\r\n\r\n"
+                        "\a\r** YOU HAVE 2 MINUTES REMAINING!! **\r\n" +
+                        kTerminated + "\r\n");
+  EXPECT_EQ(state.endTime, endBefore);
+  EXPECT_EQ(Row(2), "Minutes till user forced off? [ 60 ] 2");
+}
+
+TEST_F(ChatTest, F9StaysLiveDuringAChat) {
+  AtWaits({[this] { Press(kHotKeyF9); }, [this] { host->line.Receive("\x1b"); }});
+  Chat();
+  EXPECT_TRUE(state.snoopOn);
+  bool shown = false;
+  for (int row = 1; row < kStatusRow; ++row) shown = shown || Row(row) == "SNOOP ON";
+  EXPECT_TRUE(shown);
+  EXPECT_NE(Row(kStatusRow), "");
+}
+
+TEST_F(ChatTest, TimeAlreadyUpEndsTheCallBeforeTheGreeting) {
+  state.endTime = static_cast<float>(host->clock.seconds - 1);
+  EXPECT_EQ(EndStatus([this] { Chat(); }), ExitStatus::kTimeLimit);
+  EXPECT_EQ(Sent(), "\r\nTIME LIMIT EXCEEDED!\r\n");
+}
+
+TEST_F(ChatTest, ALostCarrierEndsTheCall) {
+  // A hot key wakes the wait; F10 itself is not served again inside the chat.
+  AtWaits({[this] {
+    SetCarrier(false);
+    Press(kHotKeyF10);
+  }});
+  EXPECT_EQ(EndStatus([this] { Chat(); }), ExitStatus::kCarrierLost);
+  EXPECT_EQ(Sent(), kGreeting);
+}
+
+TEST_F(ChatTest, InLocalModeThereIsNobodyToChatWith) {
+  MakeLocal();
+  const std::uint64_t version = host->screen.Version();
+  state.sendText = "LAST";
+  Chat();
+  EXPECT_EQ(host->screen.Version(), version);
+  EXPECT_EQ(state.sendText, "LAST");
+  EXPECT_EQ(host->waiter.waits, 0);
+}
+
+}  // namespace
+}  // namespace tunx::testing
