@@ -34,7 +34,7 @@ class TrapRun {
 // end, and the call's time limit has not started.
 bool CallerReachable() { return Door().localMode || Host().line.IsOpen(); }
 
-void ShowLocally(std::string_view text) { Host().screen.WriteLine(text); }
+void ShowLocally(std::string_view text) { Host().screen.Note(text); }
 
 [[noreturn]] void ReportListed(const ErrorEntry& entry) {
   if (!CallerReachable()) {
@@ -95,6 +95,11 @@ void ErrorTrap(int code) {
   }
   if (const std::string_view report = StageReport(door.startupStage); !report.empty()) {
     ShowLocally(std::string(report) + door.dropFilePath);
+    // The report names the drop file whatever failed; a line that would not open says why.
+    const std::string cause = Host().line.OpenFailure();
+    if (door.startupStage == StartupStage::kMessageFileAndLink && !cause.empty()) {
+      ShowLocally(cause);
+    }
     ExitWithDtr();
   }
   if (const ErrorEntry* entry = FindErrorEntry(code)) ReportListed(*entry);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/console_keys.h"
@@ -30,6 +31,23 @@ bool CanAddressCursor() {
   return move != nullptr && move != reinterpret_cast<char*>(-1);
 }
 
+// Descriptions that today's terminal emulators understand well enough, for a terminal
+// whose own is missing here (kitty, alacritty and foot on a plain Debian) or cannot move
+// its cursor.
+constexpr const char* kFallbackTerminals[] = {"xterm-256color", "vt100"};
+
+// A curses screen on standard input and output for the terminal type, or nothing when the
+// machine has no usable description of it.
+SCREEN* OpenScreen(const char* type) {
+  SCREEN* curses = newterm(type, stdout, stdin);
+  if (curses == nullptr) return nullptr;
+  set_term(curses);
+  if (CanAddressCursor()) return curses;
+  endwin();
+  delscreen(curses);
+  return nullptr;
+}
+
 }  // namespace
 
 struct Console::Session {
@@ -39,6 +57,9 @@ struct Console::Session {
   bool modesSaved[2]{};
   std::string locale;
   console::Painter painter;
+  // The description drawn with in place of the terminal's own, and that own type.
+  std::string stoodInFor;
+  std::string ownType;
 };
 
 Console::Console(LocalScreen& screen) : screen_(screen) {}
@@ -59,18 +80,24 @@ bool Console::Start() {
     std::setlocale(LC_CTYPE, "C.UTF-8");
   }
   std::fflush(stdout);
-  session->curses = newterm(nullptr, stdout, stdin);
+  const char* type = std::getenv("TERM");
+  const std::string own = type != nullptr ? type : "";
+  if (!own.empty()) session->curses = OpenScreen(own.c_str());
+  for (const char* fallback : kFallbackTerminals) {
+    if (session->curses != nullptr) break;
+    if ((session->curses = OpenScreen(fallback)) != nullptr) session->stoodInFor = fallback;
+  }
   if (session->curses == nullptr) {
     std::setlocale(LC_CTYPE, session->locale.c_str());
+    std::fprintf(stderr,
+                 "tunx: no terminal description here can draw the console for TERM=%s; "
+                 "set TERM to xterm-256color or vt100\n",
+                 own.c_str());
     return false;
   }
-  set_term(session->curses);
+  session->ownType = own;
   session_ = std::move(session);
   started_ = true;
-  if (!CanAddressCursor()) {
-    Stop();
-    return false;
-  }
   raw();
   noecho();
   nonl();
@@ -145,6 +172,11 @@ void Console::Stop() {
     if (session_->modesSaved[fd]) tcsetattr(fd, TCSADRAIN, &session_->modes[fd]);
   }
   std::setlocale(LC_CTYPE, session_->locale.c_str());
+  // Said once the screen is given back, so that the sysop can read it.
+  if (!session_->stoodInFor.empty()) {
+    std::fprintf(stderr, "tunx: TERM=%s has no usable description here; the console used %s\n",
+                 session_->ownType.c_str(), session_->stoodInFor.c_str());
+  }
   session_.reset();
 }
 

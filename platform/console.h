@@ -43,6 +43,7 @@ class Console : public Keyboard {
   // read, so that asking between two outputs costs no system call.
   std::optional<std::string> PollKey() override;
   unsigned TakeHotKeys() override;
+  bool Attended() override { return started_; }
 
  private:
   // The terminal while the console holds it: the curses screen, the modes and locale to

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -14,15 +16,19 @@ namespace tunx {
 
 class CountedKeyboard : public Keyboard {
  public:
-  explicit CountedKeyboard(Console& console) : console_(console) {}
+  // `attended` tells whether the console runs; by default, whether it has started.
+  explicit CountedKeyboard(Console& console, std::function<bool()> attended = {})
+      : console_(console), attended_(std::move(attended)) {}
 
   std::optional<std::string> PollKey() override;
   unsigned TakeHotKeys() override;
+  bool Attended() override { return attended_ ? attended_() : console_.Started(); }
   // How many keys and hot-key presses the door has taken so far.
   std::uint64_t Taken() const { return taken_; }
 
  private:
   Console& console_;
+  std::function<bool()> attended_;
   std::uint64_t taken_ = 0;
 };
 

@@ -22,6 +22,9 @@ class Keyboard {
   virtual std::optional<std::string> PollKey() = 0;
   // The hot keys pressed since the last call, as HotKey bits; presses of one key count once.
   virtual unsigned TakeHotKeys() = 0;
+  // Whether a sysop's keyboard is there at all, so that a call at the local keyboard can
+  // be answered.
+  virtual bool Attended() = 0;
 };
 
 }  // namespace tunx

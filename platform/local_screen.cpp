@@ -1,12 +1,40 @@
 #include "platform/local_screen.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tunx {
 namespace {
 
 constexpr int kLastScrollRow = kStatusRow - 1;
 constexpr int kTabWidth = 8;
+constexpr std::uint8_t kEscape = 27;
+constexpr int kBright = 8;
+constexpr int kBlink = 16;
+// Longer sequences than any terminal sends are cut, so that a file of junk after an ESC
+// cannot grow the model.
+constexpr std::size_t kLongestSequence = 32;
+constexpr int kLargestParameter = 9999;
+
+// ANSI numbers red 1 and blue 4, the PC blue 1 and red 4.
+int PcColor(int ansi) { return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2); }
+
+// The numbers of "12;;3": 12, 0, 3. Empty when the sequence is private ("?25") or has
+// intermediate bytes, which this screen does not know.
+std::vector<int> Parameters(const std::string& sequence, bool& known) {
+  std::vector<int> values{0};
+  known = true;
+  for (char c : sequence) {
+    if (c == ';') {
+      values.push_back(0);
+    } else if (c >= '0' && c <= '9') {
+      values.back() = std::min(values.back() * 10 + (c - '0'), kLargestParameter);
+    } else {
+      known = false;
+    }
+  }
+  return values;
+}
 
 }  // namespace
 
@@ -14,11 +42,15 @@ LocalScreen::LocalScreen() = default;
 
 void LocalScreen::Write(std::string_view text, bool lineEnd) {
   for (char c : text) Put(static_cast<std::uint8_t>(c));
-  if (lineEnd) NewLine();
+  if (lineEnd) {
+    escape_ = Escape::kNone;
+    NewLine();
+  }
   ++version_;
 }
 
 void LocalScreen::Put(std::uint8_t byte) {
+  if (escape_ != Escape::kNone && TakeEscapeByte(byte)) return;
   switch (byte) {
     case 7:
       ++bells_;
@@ -34,25 +66,142 @@ void LocalScreen::Put(std::uint8_t byte) {
     case 13:
       NewLine();
       break;
-    case 11:
-      MoveCursor(1, 1);
-      break;
     case 12:
       Clear();
       break;
-    case 28:
-      if (!wrapPending_) MoveCursor(row_, col_ + 1);
-      break;
-    case 30:
-      MoveCursor(row_ - 1, col_);
-      break;
-    case 31:
-      // Down stays in the scrolling rows; the status row is reached only by position.
-      if (row_ < kLastScrollRow) MoveCursor(row_ + 1, col_);
+    case kEscape:
+      escape_ = Escape::kStarted;
       break;
     default:
       PutGlyph(byte);
   }
+}
+
+bool LocalScreen::TakeEscapeByte(std::uint8_t byte) {
+  if (byte < 0x20) {
+    escape_ = Escape::kNone;
+    return false;
+  }
+  if (escape_ == Escape::kStarted) {
+    // ESC followed by anything but "[" is a sequence this screen ignores: intermediate
+    // bytes (ESC ( B) and then one final byte.
+    if (byte == '[') {
+      escape_ = Escape::kControlSequence;
+      sequence_.clear();
+    } else if (byte >= 0x30) {
+      escape_ = Escape::kNone;
+    }
+    return true;
+  }
+  if (byte >= 0x40 && byte <= 0x7E) {
+    escape_ = Escape::kNone;
+    RunControlSequence(static_cast<char>(byte));
+  } else if (sequence_.size() < kLongestSequence) {
+    sequence_ += static_cast<char>(byte);
+  }
+  return true;
+}
+
+void LocalScreen::RunControlSequence(char final) {
+  bool known = false;
+  const std::vector<int> values = Parameters(sequence_, known);
+  if (!known) return;
+  // A count or a position of 0 or none means 1.
+  const auto at = [&](std::size_t i) { return std::max(i < values.size() ? values[i] : 0, 1); };
+  // The text moves the cursor in the scrolling rows only.
+  const auto moveTo = [this](int row, int col) {
+    MoveCursor(std::clamp(row, 1, kLastScrollRow), col);
+  };
+  switch (final) {
+    case 'H':
+    case 'f':
+      moveTo(at(0), at(1));
+      break;
+    case 'A':
+      moveTo(row_ - at(0), col_);
+      break;
+    case 'B':
+      moveTo(row_ + at(0), col_);
+      break;
+    case 'C':
+      moveTo(row_, col_ + at(0));
+      break;
+    case 'D':
+      moveTo(row_, col_ - at(0));
+      break;
+    case 'J':
+      EraseInDisplay(values[0]);
+      break;
+    case 'K':
+      EraseInLine(values[0]);
+      break;
+    case 's':
+      savedRow_ = row_;
+      savedCol_ = col_;
+      break;
+    case 'u':
+      moveTo(savedRow_, savedCol_);
+      break;
+    case 'm':
+      for (int code : values) SelectGraphicRendition(code);
+      break;
+    default:
+      break;
+  }
+}
+
+void LocalScreen::SelectGraphicRendition(int code) {
+  if (code == 0) {
+    fg_ = 7;
+    bg_ = 0;
+    reverse_ = false;
+  } else if (code == 1) {
+    fg_ |= kBright;
+  } else if (code == 22) {
+    fg_ &= ~kBright;
+  } else if (code == 5 || code == 6) {
+    fg_ |= kBlink;
+  } else if (code == 25) {
+    fg_ &= ~kBlink;
+  } else if (code == 7) {
+    reverse_ = true;
+  } else if (code == 27) {
+    reverse_ = false;
+  } else if (code >= 30 && code <= 37) {
+    fg_ = (fg_ & (kBright | kBlink)) | PcColor(code - 30);
+  } else if (code == 39) {
+    fg_ = (fg_ & (kBright | kBlink)) | 7;
+  } else if (code >= 40 && code <= 47) {
+    bg_ = PcColor(code - 40);
+  } else if (code == 49) {
+    bg_ = 0;
+  }
+}
+
+void LocalScreen::EraseInDisplay(int mode) {
+  const int row = std::min(row_, kLastScrollRow);
+  if (mode == 0) {
+    EraseCells(row, col_, kScreenColumns);
+    for (int r = row + 1; r <= kLastScrollRow; ++r) EraseCells(r, 1, kScreenColumns);
+  } else if (mode == 1) {
+    for (int r = 1; r < row; ++r) EraseCells(r, 1, kScreenColumns);
+    EraseCells(row, 1, col_);
+  } else if (mode == 2) {
+    // The BBS terminals' clear, which also homes the cursor.
+    for (int r = 1; r <= kLastScrollRow; ++r) EraseCells(r, 1, kScreenColumns);
+    MoveCursor(1, 1);
+  }
+}
+
+void LocalScreen::EraseInLine(int mode) {
+  if (mode == 0) EraseCells(row_, col_, kScreenColumns);
+  if (mode == 1) EraseCells(row_, 1, col_);
+  if (mode == 2) EraseCells(row_, 1, kScreenColumns);
+}
+
+void LocalScreen::EraseCells(int row, int fromCol, int toCol) {
+  auto& cells = cells_[static_cast<std::size_t>(row - 1)];
+  std::fill(cells.begin() + (fromCol - 1), cells.begin() + toCol, InColor(' '));
 }
 
 void LocalScreen::PutGlyph(std::uint8_t glyph) {
@@ -99,6 +248,11 @@ void LocalScreen::ScrollUp() {
   cells_[kLastScrollRow - 1].fill(InColor(' '));
 }
 
+void LocalScreen::Note(std::string_view text) {
+  WriteLine(text);
+  if (noteCopier_) noteCopier_(text);
+}
+
 void LocalScreen::MoveCursor(int row, int col) {
   row_ = std::clamp(row, 1, kScreenRows);
   col_ = std::clamp(col, 1, kScreenColumns);
@@ -119,6 +273,7 @@ void LocalScreen::ShowCursor() {
 void LocalScreen::SetColor(int fg, int bg) {
   fg_ = fg & 31;
   bg_ = bg & 7;
+  reverse_ = false;
   ++version_;
 }
 
@@ -128,7 +283,10 @@ void LocalScreen::Clear() {
 }
 
 Cell LocalScreen::InColor(std::uint8_t glyph) const {
-  return Cell{glyph, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+  // Reverse video swaps the colours; bright and blinking stay with the glyph.
+  const int fg = reverse_ ? (bg_ | (fg_ & (kBright | kBlink))) : fg_;
+  const int bg = reverse_ ? (fg_ & 7) : bg_;
+  return Cell{glyph, static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)};
 }
 
 const Cell& LocalScreen::At(int row, int col) const {

@@ -2,12 +2,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // A model of the PC's local text screen: 80 by 25 cells of code page 437 glyphs with
 // colours, a cursor, rows 1 to 24 scrolling and row 25 held apart for the status line.
-// It draws nothing itself; the console renders it onto the sysop's terminal.
+// Text written to it is taken as a caller's ANSI terminal takes it, so that the sysop sees
+// what the caller sees. It draws nothing itself; the console renders it onto the sysop's
+// terminal.
 namespace tunx {
 
 constexpr int kScreenColumns = 80;
@@ -28,20 +32,36 @@ class LocalScreen {
   LocalScreen();
 
   // Writes text at the cursor in the current colour, then a new line when asked. Byte 12
-  // clears the screen and homes the cursor, 29 moves one column left, 13 starts a new line,
-  // 7 sounds the bell; the other control bytes act as on a PC screen (8 left, 28 right,
-  // 30 up, 31 down, 11 home, 10 new line, 9 to the next tab stop); every other byte is a
-  // glyph. A glyph in column 80 leaves the cursor there with the wrap to the next row
+  // clears the screen and homes the cursor, 13 and 10 start a new line, 8 and 29 move one
+  // column left, 9 moves to the next tab stop, 7 sounds the bell, and 27 starts an ANSI
+  // escape sequence (see below); every other byte is a glyph, the other control bytes
+  // included. A glyph in column 80 leaves the cursor there with the wrap to the next row
   // pending until the next glyph; on row 25 text past column 80 is cut and nothing
   // scrolls.
+  //
+  // The escape sequences of the ANSI terminals BBS callers use: ESC [ row ; col H (or f),
+  // the cursor moves A, B, C and D, save (s) and restore (u), erase in display (J: 2
+  // clears and homes) and in line (K), and colours and attributes (m: 0 reset, 1 bright,
+  // 22 normal, 5 blink, 25 steady, 7 reverse, 27 not reversed, 30-37 and 39 foreground,
+  // 40-47 and 49 background). Their moves and clears keep to rows 1 to 24: row 25 stays
+  // the sysop's.
+  // Other sequences are read whole and ignored; a control byte inside one ends it and
+  // acts, and so does the line end. A sequence may be split across writes.
   void Write(std::string_view text, bool lineEnd);
   void WriteLine(std::string_view text) { Write(text, true); }
+  // Writes a note for the sysop (a start-up report) as a line, and hands it to the note
+  // copier when one is set: where nobody will see the screen, notes are kept elsewhere.
+  void Note(std::string_view text);
+  void CopyNotesTo(std::function<void(std::string_view)> copier) {
+    noteCopier_ = std::move(copier);
+  }
 
   // Rows and columns count from 1; values outside the screen are clamped onto it.
   void MoveCursor(int row, int col);
   void HideCursor();
   void ShowCursor();
-  // Foreground 0 to 31 and background 0 to 7; other values keep only those bits.
+  // Foreground 0 to 31 and background 0 to 7; other values keep only those bits. Ends a
+  // reverse video set by the text.
   void SetColor(int fg, int bg);
   // Blanks every cell, row 25 included, in the current colour and homes the cursor.
   void Clear();
@@ -59,7 +79,18 @@ class LocalScreen {
   std::uint64_t Version() const { return version_; }
 
  private:
+  enum class Escape { kNone, kStarted, kControlSequence };
+
   void Put(std::uint8_t byte);
+  // Takes a byte of an escape sequence; false when the byte ends the sequence without
+  // belonging to it and must act on its own.
+  bool TakeEscapeByte(std::uint8_t byte);
+  void RunControlSequence(char final);
+  void SelectGraphicRendition(int code);
+  void EraseInDisplay(int mode);
+  void EraseInLine(int mode);
+  // Blanks the cells from one column through another of one row.
+  void EraseCells(int row, int fromCol, int toCol);
   void PutGlyph(std::uint8_t glyph);
   void MoveLeft();
   void Tab();
@@ -75,6 +106,13 @@ class LocalScreen {
   bool cursorHidden_ = false;
   int fg_ = 7;
   int bg_ = 0;
+  bool reverse_ = false;
+  Escape escape_ = Escape::kNone;
+  // The parameter and intermediate bytes of the control sequence being read.
+  std::string sequence_;
+  int savedRow_ = 1;
+  int savedCol_ = 1;
+  std::function<void(std::string_view)> noteCopier_;
   int bells_ = 0;
   std::uint64_t version_ = 0;
 };

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <string_view>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/counted_keyboard.h"
@@ -41,49 +44,71 @@ bool StderrReachesCaller() {
   return false;
 }
 
-// Starts the sysop's console at the door's first wait, once start-up has named the port: a
-// caller on standard input and output leaves no terminal for the sysop, and the screen is
-// only kept.
+// Starts the sysop's console, if it is to run, before the door's first wait.
 class ConsoleStartingWaiter : public Waiter {
  public:
-  ConsoleStartingWaiter(Console& console, const RealSerialLine& line, const RealUart& uart,
-                        Waiter& waiter)
-      : console_(console), line_(line), uart_(uart), waiter_(waiter) {}
+  ConsoleStartingWaiter(std::function<bool()> startConsole, Waiter& waiter)
+      : startConsole_(std::move(startConsole)), waiter_(waiter) {}
 
   void Wait(std::optional<std::int64_t> wakeAt) override {
-    if (!decided_) {
-      decided_ = true;
-      if (!line_.OnStdio() && !uart_.AttachedToStdio()) console_.Start();
-    }
+    startConsole_();
     waiter_.Wait(wakeAt);
   }
 
  private:
-  Console& console_;
-  const RealSerialLine& line_;
-  const RealUart& uart_;
+  std::function<bool()> startConsole_;
   Waiter& waiter_;
-  bool decided_ = false;
 };
 
 }  // namespace
 
 struct RealPlatform::Parts {
   Parts(int argc, char** argv)
-      : platform{screen, keyboard, line, uart, clock, files, waiter, JoinArguments(argc, argv)} {}
+      : platform{screen, keyboard, line, uart, clock, files, waiter, JoinArguments(argc, argv)} {
+    screen.CopyNotesTo([this](std::string_view note) { CopyNote(note); });
+  }
 
   bool CallerOnStdio() const { return line.OnStdio() || uart.AttachedToStdio(); }
 
+  // Starts the console the first time it is wanted (the door's first wait, or the question
+  // whether anybody is at the keyboard), once start-up has named the port: a caller on
+  // standard input and output leaves no terminal for the sysop, and the screen is only
+  // kept.
+  bool ConsoleRuns() {
+    if (!consoleDecided) {
+      consoleDecided = true;
+      if (!CallerOnStdio()) console.Start();
+    }
+    return console.Started();
+  }
+
+  // Where the last screen is left when the door ends: the sysop's terminal, else standard
+  // error when that is a terminal of the sysop's; nowhere under a BBS or a service that
+  // logs standard error, whose log would fill with a screen per call.
+  std::FILE* ScreenCopy() const {
+    if (!CallerOnStdio() && isatty(STDOUT_FILENO)) return stdout;
+    if (isatty(STDERR_FILENO) && !StderrReachesCaller()) return stderr;
+    return nullptr;
+  }
+
+  // A note for the sysop that no screen will show goes to standard error as it comes.
+  void CopyNote(std::string_view note) const {
+    if (ScreenCopy() != nullptr || StderrReachesCaller()) return;
+    std::fprintf(stderr, "tunx: %.*s\n", static_cast<int>(note.size()), note.data());
+    std::fflush(stderr);
+  }
+
   LocalScreen screen;
   Console console{screen};
-  CountedKeyboard keyboard{console};
+  CountedKeyboard keyboard{console, [this] { return ConsoleRuns(); }};
   RealSerialLine line;
   RealUart uart{line};
   RealClock clock;
   Files files{"."};
   RealWaiter sleeper{console, keyboard, line, clock};
-  ConsoleStartingWaiter waiter{console, line, uart, sleeper};
+  ConsoleStartingWaiter waiter{[this] { return ConsoleRuns(); }, sleeper};
   Platform platform;
+  bool consoleDecided = false;
   bool shutDown = false;
 };
 
@@ -97,12 +122,12 @@ void RealPlatform::Shutdown() {
   Parts& parts = *parts_;
   if (parts.shutDown) return;
   parts.shutDown = true;
-  const bool callerOnStdio = parts.CallerOnStdio();
+  // Decided while the line still tells whether the caller is on standard input and output.
+  std::FILE* out = parts.ScreenCopy();
   parts.line.Close();
   parts.files.CloseAll();
   parts.console.Stop();
-  if (callerOnStdio && StderrReachesCaller()) return;
-  std::FILE* out = callerOnStdio ? stderr : stdout;
+  if (out == nullptr) return;
   PrintScreenText(parts.screen, out);
   std::fflush(out);
 }

@@ -1,14 +1,18 @@
 #include "platform/real_serial_line.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 
 #include "platform/error_report.h"
 #include "platform/port_names.h"
@@ -30,22 +34,52 @@ int OpenFailureCode(int err) {
   return code == ErrorCode::kDeviceIoError ? ErrorCode::kDeviceFault : code;
 }
 
-// Locks the device against a second door and sets it up; returns the error code of the
-// first failure, 0 when the line is ready.
-int TakeDevice(int fd, const LineSettings& settings) {
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return OpenFailureCode(errno);
+// What a failed open of a device means to the sysop who has to put it right.
+std::string OpenCause(int err, const std::string& path) {
+  switch (err) {
+    case EWOULDBLOCK:
+    case EBUSY:
+      return "in use by another program";
+    case EACCES:
+    case EPERM: {
+      struct stat device {};
+      const group* owner = stat(path.c_str(), &device) == 0 ? getgrgid(device.st_gid) : nullptr;
+      const std::string name = owner != nullptr ? owner->gr_name : "dialout";
+      return "permission denied, add the user to the " + name + " group";
+    }
+    case ENOENT:
+      return "no such device";
+    case ENXIO:
+    case ENODEV:
+      return "no device answers there";
+    case ENOTTY:
+      return "not a serial device";
+    default:
+      return std::strerror(err);
+  }
+}
+
+struct Refusal {
+  int code = 0;  // 0 when the line is ready
+  std::string cause;
+};
+
+// Locks the device against a second door and sets it up.
+Refusal TakeDevice(int fd, const std::string& path, const LineSettings& settings) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return {OpenFailureCode(errno), OpenCause(errno, path)};
   termios mode{};
-  if (tcgetattr(fd, &mode) != 0) return OpenFailureCode(errno);
+  if (tcgetattr(fd, &mode) != 0) return {OpenFailureCode(errno), OpenCause(errno, path)};
   ApplyLineSettings(mode, settings);
   if (tcsetattr(fd, TCSANOW, &mode) != 0) {
-    return errno == EINVAL ? ErrorCode::kIllegalFunctionCall : OpenFailureCode(errno);
+    if (errno == EINVAL) return {ErrorCode::kIllegalFunctionCall, "refuses the line settings"};
+    return {OpenFailureCode(errno), OpenCause(errno, path)};
   }
   // tcsetattr succeeds when any of the changes took; a refused speed shows only here.
   termios taken{};
   if (tcgetattr(fd, &taken) != 0 || cfgetospeed(&taken) != settings.speed) {
-    return ErrorCode::kIllegalFunctionCall;
+    return {ErrorCode::kIllegalFunctionCall, "refuses the speed"};
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
@@ -59,37 +93,52 @@ void RealSerialLine::Open(const std::string& openText) {
   }
   // A caller gone from a pipe or socket shows as EPIPE, never as a signal that kills.
   std::signal(SIGPIPE, SIG_IGN);
+  openFailure_.clear();
   const ParsedOpenText parsed = ParseOpenText(openText);
-  if (parsed.fault == OpenTextFault::kBadSettings) {
+  const auto target = parsed.fault == OpenTextFault::kNoPortName
+                          ? std::nullopt
+                          : ResolvePortName(parsed.settings.port);
+  // A socket has no speed, parity or data bits to set.
+  const bool onSocket = target && target->socket >= 0;
+  if (parsed.fault == OpenTextFault::kBadSettings && !onSocket) {
     ReportError(ErrorCode::kIllegalFunctionCall);
     return;
   }
-  const auto target =
-      parsed.fault == OpenTextFault::kNone ? ResolvePortName(parsed.settings.port) : std::nullopt;
   if (!target) {
-    ReportError(ErrorCode::kBadFileNameOrNumber);
+    const std::string& port = parsed.settings.port;
+    FailOpen(ErrorCode::kBadFileNameOrNumber, port.empty() ? "the port" : port,
+             "not a port name (COMn, STDIO or a device path)");
     return;
   }
-  if (target->stdio) {
+  if (onSocket) {
+    OpenSocket(target->socket);
+  } else if (target->stdio) {
     OpenStdio();
   } else {
     OpenDevice(target->device, parsed.settings);
   }
+  if (open_) output_ = codec_.Begin(target->telnet, Utf8CallerWanted());
 }
 
 void RealSerialLine::OpenDevice(const std::string& path, const LineSettings& settings) {
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    ReportError(OpenFailureCode(errno));
+    const int err = errno;
+    FailOpen(OpenFailureCode(err), path, OpenCause(err, path));
     return;
   }
-  if (const int code = TakeDevice(fd, settings); code != 0) {
+  if (const Refusal refusal = TakeDevice(fd, path, settings); refusal.code != 0) {
     close(fd);
-    ReportError(code);
+    FailOpen(refusal.code, path, refusal.cause);
     return;
   }
   readFd_ = writeFd_ = fd;
   open_ = true;
+}
+
+void RealSerialLine::FailOpen(int code, const std::string& device, const std::string& cause) {
+  openFailure_ = device + ": " + cause;
+  ReportError(code);
 }
 
 void RealSerialLine::OpenStdio() {
@@ -109,6 +158,35 @@ void RealSerialLine::OpenStdio() {
   open_ = true;
 }
 
+bool RealSerialLine::IsCallerSocket(int fd) const {
+  struct stat status {};
+  if (fd < 0 || fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode)) return false;
+  int type = 0;
+  int listening = 0;
+  socklen_t length = sizeof type;
+  if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
+    return false;
+  }
+  length = sizeof listening;
+  if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || listening != 0) {
+    return false;
+  }
+  sockaddr_storage peer{};
+  length = sizeof peer;
+  return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
+}
+
+void RealSerialLine::OpenSocket(int fd) {
+  if (!IsCallerSocket(fd)) {
+    ReportError(ErrorCode::kBadFileNameOrNumber);
+    return;
+  }
+  readFd_ = writeFd_ = fd;
+  onSocket_ = true;
+  blockingFds_ = true;
+  open_ = true;
+}
+
 void RealSerialLine::Write(std::string_view bytes) {
   if (!open_) {
     ReportError(ErrorCode::kBadFileNameOrNumber);
@@ -118,7 +196,11 @@ void RealSerialLine::Write(std::string_view bytes) {
     ReportDroppedOnce();
     return;
   }
-  output_.append(bytes);
+  if (codec_.Plain()) {
+    output_.append(bytes);
+  } else {
+    codec_.Send(bytes, output_);
+  }
   if (output_.size() >= kDeliverAt) Flush();
 }
 
@@ -205,7 +287,9 @@ void RealSerialLine::FillInput() {
   if (count > 0) {
     input_.erase(0, readPos_);
     readPos_ = 0;
-    input_.append(bytes, static_cast<std::size_t>(count));
+    bytesReceived_ += static_cast<std::uint64_t>(count);
+    // Answers the protocol owes the caller leave with the door's next output.
+    codec_.Receive(std::string_view(bytes, static_cast<std::size_t>(count)), input_, output_);
   } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
     hungUp_ = true;
   }
@@ -216,12 +300,13 @@ void RealSerialLine::Close() {
   const bool delivered = Deliver(kCloseIdleLimitMs);
   if (onStdio_) {
     if (restoreStdioMode_) tcsetattr(STDIN_FILENO, TCSANOW, &savedStdioMode_);
-  } else {
+  } else if (!onSocket_) {
     // What the line would not take is dropped, so that closing does not wait for it.
     if (!delivered) tcflush(writeFd_, TCOFLUSH);
     close(readFd_);
   }
-  open_ = onStdio_ = hungUp_ = hangUpTold_ = dropReported_ = blockingFds_ = restoreStdioMode_ = false;
+  codec_.End();
+  open_ = onStdio_ = onSocket_ = hungUp_ = hangUpTold_ = dropReported_ = blockingFds_ = restoreStdioMode_ = false;
   readFd_ = writeFd_ = -1;
   output_.clear();
   input_.clear();

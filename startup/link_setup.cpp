@@ -8,6 +8,7 @@
 #include "startup/drop_file.h"
 #include "startup/number_text.h"
 #include "supervision/call_clock.h"
+#include "terminal/carrier.h"
 #include "supervision/status_line.h"
 #include "terminal/program_end.h"
 
@@ -31,10 +32,23 @@ void PauseForTheSysop() {
   Host().waiter.Wait(Host().clock.SecondsOfDay() + kPauseSeconds);
 }
 
+// A call at the local keyboard with nobody there to answer it (the door started by a
+// service, or with the caller's own terminal on standard input and output) would wait for
+// ever.
+void RequireSysopForLocalCall(const DoorState& door) {
+  if (!door.localMode && door.comPort != "COM0") return;
+  if (Host().keyboard.Attended()) return;
+  Host().screen.Note(
+      "No console for a local call (port COM0 or a caller's speed below 1): "
+      "start the door from a terminal");
+  ExitWithDtr();
+}
+
 void OpenLink(DoorState& door) {
   if (door.localMode) return;
   SerialLine& line = Host().line;
-  line.Open(door.comPort + ":" + door.connectSpeed + door.lineSettings);
+  const std::string& port = door.socketPort.empty() ? door.comPort : door.socketPort;
+  line.Open(port + ":" + door.connectSpeed + door.lineSettings);
   // A refusal the trap lets pass would leave a call with nobody to talk to.
   if (!line.IsOpen()) ReportError(ErrorCode::kDeviceFault);
 }
@@ -66,6 +80,7 @@ void SetUpLink() {
   door.localMode = false;
   RecogniseSysop(door);
   if (NumberValue(door.connectSpeed) < 1) door.localMode = true;
+  RequireSysopForLocalCall(door);
   if (door.comPort == "COM0") {
     Host().screen.WriteLine("LOCAL WORKSTATION MODE");
     PauseForTheSysop();

@@ -60,7 +60,10 @@ void ParseCommandLine(const std::string& tail) {
   std::string speed = text.substr(option + 3, kSpeedCharacters);
   const std::size_t digits = speed.find_first_not_of(' ');
   if (digits != std::string::npos) speed.erase(std::min(speed.find(' ', digits), speed.size()));
-  if (!speed.empty()) door.lockedSpeed = NumberValue(speed);
+  if (speed.empty()) return;
+  // A speed below 1 forces nothing, as a text that is no number does.
+  const float forced = NumberValue(speed);
+  door.lockedSpeed = forced >= 1 ? forced : 0;
 }
 
 // DOOR.DEF holds seven items, one a line as a rule: sysop's first and last name, drop

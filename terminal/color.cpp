@@ -23,21 +23,21 @@ void SetColor(float& fg, float& bg, float& blink, float& bright, bool& localOnly
   }
   const int foreground = ColorNumber(fg);
   const int background = ColorNumber(bg);
-  const int localIndex = foreground + (bright == kFlagOn ? 8 : 0) + (blink == kFlagOn ? 16 : 0);
+  const bool blinking = blink == kFlagOn;
+  const bool brightened = bright == kFlagOn;
+  const int localIndex = foreground + (brightened ? 8 : 0) + (blinking ? 16 : 0);
   const auto& map = Door().ColorMap;
   Host().screen.SetColor(map[localIndex], map[background]);
-  if (localOnly) {
-    blink = kFlagOff;
-    bright = kFlagOff;
-    return;
-  }
-  std::string sequence = "\x1b[3" + std::to_string(foreground) + ";4" + std::to_string(background);
-  if (blink == kFlagOn) sequence += ";5";
-  if (bright == kFlagOn) sequence += ";1";
-  sequence += "m";
-  Host().line.Write(sequence);
+  // A local call keeps the bright request as a call on a line does, so that the sysop at
+  // the keyboard sees the colours a caller gets.
   blink = kFlagOff;
   bright = kFlagOn;
+  if (localOnly) return;
+  std::string sequence = "\x1b[3" + std::to_string(foreground) + ";4" + std::to_string(background);
+  if (blinking) sequence += ";5";
+  if (brightened) sequence += ";1";
+  sequence += "m";
+  Host().line.Write(sequence);
 }
 
 }  // namespace tunx

@@ -64,7 +64,12 @@ void EmitText() {
   const bool positioned = door.cursorRow != 0 && door.cursorCol != 0;
   if (door.localMode || door.snoopOn) {
     if (positioned) Host().screen.MoveCursor(door.cursorRow, door.cursorCol);
-    Host().screen.Write(door.sendText, lineEnd);
+    LocalScreen& screen = Host().screen;
+    screen.Write(door.sendText, false);
+    // The caller's colours are reset after each output; the mirror's are too, so that
+    // what is typed next shows in the same colours on both screens.
+    if (door.colorOn == 1) screen.Write(door.ansiReset, false);
+    if (lineEnd) screen.Write("", true);
   }
   if (!door.localMode) {
     std::string bytes;

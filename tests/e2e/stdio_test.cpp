@@ -41,6 +41,8 @@ TEST_P(StdioCall, StandardOutputCarriesOnlyTheCallersBytes) {
   expected.Menu();
   ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
   ReturnToBbs(expected, def.bbsName);
+  // Standard error is a pipe to the BBS's log, which gets no copy of the screen.
+  EXPECT_EQ(door->ErrorOutput(), "") << door->Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, StdioCall, ::testing::ValuesIn(kStdioCases),

@@ -49,6 +49,26 @@ std::string TerminalScreen::Row(int row) const {
   return text;
 }
 
+namespace {
+
+VTermScreenCell CellAt(VTermScreen* screen, int row, int col) {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen, VTermPos{row - 1, col - 1}, &cell);
+  return cell;
+}
+
+}  // namespace
+
+int TerminalScreen::Foreground(int row, int col) const {
+  const VTermScreenCell cell = CellAt(screen_, row, col);
+  if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_INDEXED(&cell.fg)) return -1;
+  return cell.fg.indexed.idx;
+}
+
+bool TerminalScreen::Bold(int row, int col) const {
+  return CellAt(screen_, row, col).attrs.bold != 0;
+}
+
 bool TerminalScreen::Shows(std::string_view text) const {
   // Full rows joined, so that a text the terminal wrapped onto the next row is found too.
   std::string screen;

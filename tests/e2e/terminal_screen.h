@@ -24,6 +24,10 @@ class TerminalScreen {
   std::string Text(int row, int col, int length) const;
   // A whole row, trailing blanks cut.
   std::string Row(int row) const;
+  // The palette index of the cell's foreground colour (0 to 15), -1 for the default one;
+  // and whether the cell is bold.
+  int Foreground(int row, int col) const;
+  bool Bold(int row, int col) const;
   // Whether `text` stands anywhere on the screen, also wrapped from one row to the next.
   bool Shows(std::string_view text) const;
   // Every row, numbered, for failure messages.

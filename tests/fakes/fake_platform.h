@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/platform.h"
@@ -26,6 +27,10 @@ class FakeKeyboard : public Keyboard {
   void PressExtended(unsigned char scanCode);
   void PressHotKey(HotKey key) { hotKeys_ |= key; }
   bool Idle() const { return keys_.empty() && hotKeys_ == 0; }
+  bool Attended() override { return attended; }
+
+  // Whether a sysop's console is there.
+  bool attended = true;
 
  private:
   std::deque<std::string> keys_;
@@ -40,6 +45,8 @@ class FakeLine : public SerialLine {
   bool CharWaiting() override;
   char ReadChar() override;
   void Close() override { open_ = false; }
+  bool IsCallerSocket(int fd) const override { return sockets.contains(fd); }
+  std::string OpenFailure() const override { return openFailure; }
 
   // What the caller will send.
   void Receive(const std::string& bytes);
@@ -49,7 +56,11 @@ class FakeLine : public SerialLine {
 
   std::string sent;
   std::string openText;
+  // The descriptors that are connected stream sockets.
+  std::set<int> sockets;
   int opens = 0;
+  // The cause the line names after an open fails.
+  std::string openFailure;
   // Called with the bytes of every write, once they are recorded.
   std::function<void(std::string_view)> onWrite;
 

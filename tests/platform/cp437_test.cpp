@@ -12,8 +12,9 @@ TEST(Cp437, GlyphsAtTheEdgesOfEachRange) {
     std::uint8_t glyph;
     char32_t unicode;
   } cases[] = {
-      {0x00, U' '},      {0x01, U'\u263A'}, {0x02, U'\u263B'}, {0x10, U'\u25B6'},
-      {0x1F, U'\u25BC'}, {0x20, U' '},      {0x41, U'A'},      {0x7E, U'~'},
+      {0x00, U' '},      {0x01, U'\u263A'}, {0x02, U'\u263B'}, {0x10, U'\u25BA'},
+      {0x11, U'\u25C4'}, {0x1E, U'\u25B2'}, {0x1F, U'\u25BC'}, {0x20, U' '},
+      {0x41, U'A'},      {0x7E, U'~'},
       {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0x82, U'\u00E9'}, {0xAF, U'\u00BB'},
       {0xB0, U'\u2591'}, {0xB3, U'\u2502'}, {0xC4, U'\u2500'}, {0xC9, U'\u2554'},
       {0xDB, U'\u2588'}, {0xDE, U'\u2590'}, {0xDF, U'\u2580'}, {0xE0, U'\u03B1'},
@@ -43,7 +44,8 @@ TEST(Cp437, TypedCharactersMapBackToBytes) {
       {U'\x01', 0x01},   // control codes stay themselves
       {U'\x1B', 0x1B},   {U'\x7F', 0x7F},   {U'\u00E9', 0x82},
       {U'\u03B2', 0xE1},  // beta for the sharp s
-      {U'\u25BA', 0x10},  // the other right pointer
+      {U'\u25B6', 0x10},  // the other right pointer
+      {U'\u25C0', 0x11},  // the other left pointer
       {U'\u20AC', std::nullopt},  // the euro sign has no glyph
       {U'\u4E2D', std::nullopt},
   };

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace tunx {
 namespace {
@@ -90,13 +92,6 @@ TEST_F(LocalScreenTest, CursorMovesByControlBytes) {
       {"left (29) at column 1", 3, 1, "\x1d", 3, 1},
       {"backspace (8)", 3, 10, "\b", 3, 9},
       {"backspace (8) at column 1", 3, 1, "\b", 3, 1},
-      {"right (28)", 3, 10, "\x1c", 3, 11},
-      {"right (28) at column 80", 3, 80, "\x1c", 3, 80},
-      {"up (30)", 3, 10, "\x1e", 2, 10},
-      {"up (30) at row 1", 1, 10, "\x1e", 1, 10},
-      {"down (31)", 3, 10, "\x1f", 4, 10},
-      {"down (31) at row 24", 24, 10, "\x1f", 24, 10},
-      {"home (11)", 20, 50, "\x0b", 1, 1},
       {"carriage return (13)", 3, 10, "\r", 4, 1},
       {"line feed (10)", 3, 10, "\n", 4, 1},
       {"tab (9) from column 1", 3, 1, "\t", 3, 9},
@@ -113,7 +108,8 @@ TEST_F(LocalScreenTest, CursorMovesByControlBytes) {
 }
 
 TEST_F(LocalScreenTest, OtherBytesAreGlyphs) {
-  const std::string glyphs = "\x00\x01\x06\x0e\x1b\x7f\xb0\xff"s;
+  // As on the caller's terminal, the PC screen's own moves (11, 28, 30, 31) are pictures.
+  const std::string glyphs = "\x00\x01\x06\x0b\x0e\x10\x11\x1c\x1e\x1f\x7f\xb0\xff"s;
   screen.Write(glyphs, false);
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     EXPECT_EQ(screen.At(1, static_cast<int>(i) + 1).glyph, static_cast<std::uint8_t>(glyphs[i]));
@@ -178,6 +174,112 @@ TEST_F(LocalScreenTest, CellsTakeTheColourInForceWhenWritten) {
   EXPECT_EQ(screen.At(1, 4), (Cell{' ', 7, 0}));
   EXPECT_EQ(screen.Fg(), 8);
   EXPECT_EQ(screen.Bg(), 1);
+}
+
+struct AnsiCase {
+  const char* name;
+  std::string bytes;
+  // Rows of text to see, from row 1 on, and where the cursor ends.
+  std::vector<std::string> rows;
+  int row, col;
+};
+
+// Each case starts on a screen of "abcdefgh" rows 1 to 24, "STATUS" on row 25, cursor at
+// row 3, column 4.
+const AnsiCase kAnsiCases[] = {
+    {"position", "\x1b[5;10HX", {"abcdefgh", "abcdefgh", "abcdefgh", "abcdefgh",
+                                  "abcdefgh X"}, 5, 11},
+    {"position with f", "\x1b[2;2fX", {"abcdefgh", "aXcdefgh"}, 2, 3},
+    {"position defaults to home", "\x1b[HX", {"Xbcdefgh"}, 1, 2},
+    {"position of 0 is 1", "\x1b[0;0HX", {"Xbcdefgh"}, 1, 2},
+    {"position keeps off the status row", "\x1b[25;1HX", {}, 24, 2},
+    {"position past the right edge", "\x1b[1;200H", {}, 1, 80},
+    {"up", "\x1b[2AX", {"abcXefgh"}, 1, 5},
+    {"up stops at row 1", "\x1b[9AX", {"abcXefgh"}, 1, 5},
+    {"down", "\x1b[BX", {"abcdefgh", "abcdefgh", "abcdefgh", "abcXefgh"}, 4, 5},
+    {"down stops at row 24", "\x1b[99B", {}, 24, 4},
+    {"right", "\x1b[3CX", {"abcdefgh", "abcdefgh", "abcdefXh"}, 3, 8},
+    {"left", "\x1b[2DX", {"abcdefgh", "abcdefgh", "aXcdefgh"}, 3, 3},
+    {"left stops at column 1", "\x1b[40D", {}, 3, 1},
+    {"save and restore", "\x1b[s\x1b[10;10H\x1b[uX", {"abcdefgh", "abcdefgh", "abcXefgh"}, 3, 5},
+    {"erase to the end of the line", "\x1b[K", {"abcdefgh", "abcdefgh", "abc"}, 3, 4},
+    {"erase to the start of the line", "\x1b[1K", {"abcdefgh", "abcdefgh", "    efgh"}, 3, 4},
+    {"erase the line", "\x1b[2K", {"abcdefgh", "abcdefgh", ""}, 3, 4},
+    {"erase to the end of the screen", "\x1b[J", {"abcdefgh", "abcdefgh", "abc", ""}, 3, 4},
+    {"erase to the start of the screen", "\x1b[1J", {"", "", "    efgh", "abcdefgh"}, 3, 4},
+    {"clear the screen, which homes", "\x1b[2JX", {"X", ""}, 1, 2},
+    {"unknown sequences are read whole", "\x1b[?25l\x1b[=7h\x1b[1 qX\x1b(BY",
+     {"abcdefgh", "abcdefgh", "abcXYfgh"}, 3, 6},
+    {"a control byte ends a sequence and acts", "\x1b[1\rX",
+     {"abcdefgh", "abcdefgh", "abcdefgh", "Xbcdefgh"}, 4, 2},
+    {"endless parameters are cut", "\x1b[" + std::string(5000, '1') + "AX", {"abcXefgh"}, 1, 5},
+};
+
+void PrintTo(const AnsiCase& c, std::ostream* out) { *out << c.name; }
+
+class LocalScreenAnsi : public LocalScreenTest, public ::testing::WithParamInterface<AnsiCase> {};
+
+TEST_P(LocalScreenAnsi, ActsAsTheCallersTerminal) {
+  const AnsiCase& c = GetParam();
+  for (int row = 1; row <= 24; ++row) {
+    screen.MoveCursor(row, 1);
+    screen.Write("abcdefgh", false);
+  }
+  screen.MoveCursor(kStatusRow, 1);
+  screen.Write("STATUS", false);
+  screen.MoveCursor(3, 4);
+  screen.Write(c.bytes, false);
+  for (std::size_t i = 0; i < c.rows.size(); ++i) {
+    EXPECT_EQ(screen.RowText(static_cast<int>(i) + 1), c.rows[i]) << "row " << i + 1;
+  }
+  EXPECT_EQ(screen.RowText(kStatusRow), "STATUS");
+  ExpectCursor(c.row, c.col);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, LocalScreenAnsi, ::testing::ValuesIn(kAnsiCases));
+
+TEST_F(LocalScreenTest, ColourSequencesSetThePcColours) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    Cell cell;
+  } cases[] = {
+      {"red on blue", "\x1b[31;44mX", {'X', 4, 1}},
+      {"bright red", "\x1b[1;31mX", {'X', 12, 0}},
+      {"bright stays over a colour change", "\x1b[1m\x1b[33mX", {'X', 14, 0}},
+      {"normal intensity", "\x1b[1;36;22mX", {'X', 3, 0}},
+      {"blink, then steady", "\x1b[5;32m\x1b[25mX", {'X', 2, 0}},
+      {"blink", "\x1b[5;32mX", {'X', 2 + 16, 0}},
+      {"reset", "\x1b[1;31;42m\x1b[0mX", {'X', 7, 0}},
+      {"empty is reset", "\x1b[1;31;42m\x1b[mX", {'X', 7, 0}},
+      {"default colours", "\x1b[1;31;42m\x1b[39;49mX", {'X', 15, 0}},
+      {"reverse", "\x1b[1;34;43m\x1b[7mX", {'X', 6 + 8, 1}},
+      {"not reversed", "\x1b[34;43;7;27mX", {'X', 1, 6}},
+      {"unknown codes are passed over", "\x1b[31;4;38;99mX", {'X', 4, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen.SetColor(7, 0);
+    screen.MoveCursor(1, 1);
+    screen.Write(c.bytes, false);
+    EXPECT_EQ(screen.At(1, 1), c.cell);
+  }
+}
+
+TEST_F(LocalScreenTest, ClearsOfTheTextBlankInTheColourInForce) {
+  screen.Write("\x1b[44m\x1b[2J", false);
+  EXPECT_EQ(screen.At(24, 80), (Cell{' ', 7, 1}));
+  screen.Write("\x1b[41m\x1b[K", false);
+  EXPECT_EQ(screen.At(1, 1), (Cell{' ', 7, 4}));
+  EXPECT_EQ(screen.At(kStatusRow, 1), (Cell{' ', 7, 0})) << "the status row is left alone";
+}
+
+TEST_F(LocalScreenTest, SequencesSplitAcrossWritesStillAct) {
+  for (const char* piece : {"\x1b", "[", "1;3", "1", "m", "X"}) screen.Write(piece, false);
+  EXPECT_EQ(screen.At(1, 1), (Cell{'X', 12, 0}));
+  screen.Write("\x1b[", true);
+  screen.Write("m", false);
+  EXPECT_EQ(screen.RowText(2), "m") << "a line end ends the sequence";
 }
 
 TEST_F(LocalScreenTest, BellsAreCountedAndTakeNoCell) {

@@ -43,47 +43,92 @@ TEST(RealPlatform, JoinsTheArgumentsIntoTheCommandTail) {
   }
 }
 
-// The last screen is left for the sysop on standard output, or on standard error when the
-// caller is on standard input and output.
+// The last screen is left where the sysop will read it: the terminal the console was on,
+// or standard error when that is a terminal and the caller is on standard input and
+// output; never in a log, and never on the caller's line.
 class ShutdownTest : public ::testing::Test {
  protected:
   ShutdownTest() { platform.Get().screen.WriteLine("RETURNING TO MIDNIGHT BBS"); }
 
+  static constexpr char kShown[] = "RETURNING TO MIDNIGHT BBS\r\n";
+  // Whether the terminal shows the screen's line once, and nothing else.
+  static bool ShowsTheLineOnce(const PtyPair& terminal) {
+    return terminal.ReadAtFarSide(sizeof kShown - 1, 5000) == kShown &&
+           !terminal.FarSideHasInput();
+  }
+
   Arguments arguments{{"tunx"}};
   Pipe out;
   Pipe err;
+  PtyPair terminal;
   Redirect stdoutToPipe{STDOUT_FILENO, out.writeEnd};
   Redirect stderrToPipe{STDERR_FILENO, err.writeEnd};
   RealPlatform platform{arguments.Count(), arguments.Values()};
 };
 
-TEST_F(ShutdownTest, LeavesTheLastScreenOnStandardOutputOnce) {
+TEST_F(ShutdownTest, LeavesTheLastScreenOnTheSysopsTerminalOnce) {
+  Redirect stdoutToTerminal{STDOUT_FILENO, terminal.slave};
   platform.Shutdown();
   platform.Shutdown();
-  stdoutToPipe.Restore();
+  stdoutToTerminal.Restore();
   stderrToPipe.Restore();
-  EXPECT_EQ(out.ReadAvailable(), "RETURNING TO MIDNIGHT BBS\n");
+  EXPECT_TRUE(ShowsTheLineOnce(terminal));
   EXPECT_THAT(err.ReadAvailable(), IsEmpty());
 }
 
-TEST_F(ShutdownTest, WritesToStandardErrorWhenTheCallerIsOnStandardOutput) {
+TEST_F(ShutdownTest, OnAStdioCallGoesToStandardErrorWhenThatIsATerminal) {
   platform.Get().uart.Attach("STDIO");
+  Redirect stdoutToCaller{STDOUT_FILENO, terminal.slave};
+  PtyPair sysop;
+  Redirect stderrToSysop{STDERR_FILENO, sysop.slave};
   platform.Shutdown();
-  stdoutToPipe.Restore();
-  stderrToPipe.Restore();
-  EXPECT_THAT(out.ReadAvailable(), IsEmpty()) << "nothing for the sysop reaches the caller";
-  EXPECT_THAT(err.ReadAvailable(), HasSubstr("RETURNING TO MIDNIGHT BBS"));
+  stderrToSysop.Restore();
+  stdoutToCaller.Restore();
+  EXPECT_TRUE(ShowsTheLineOnce(sysop));
+  EXPECT_FALSE(terminal.FarSideHasInput()) << "nothing for the sysop reaches the caller";
 }
 
-TEST_F(ShutdownTest, WritesNothingWhenStandardErrorIsTheCallersToo) {
-  platform.Get().uart.Attach("STDIO");
-  Redirect stderrToCaller{STDERR_FILENO, out.writeEnd};
-  platform.Shutdown();
-  stderrToCaller.Restore();
+// Under a BBS that logs standard error, or a service, a screen per call would fill the log.
+TEST_F(ShutdownTest, LeavesNothingWhereNoTerminalIs) {
+  for (const bool stdioCall : {false, true}) {
+    SCOPED_TRACE(stdioCall ? "stdio call" : "call on a device");
+    Arguments again{{"tunx"}};
+    RealPlatform other(again.Count(), again.Values());
+    other.Get().screen.WriteLine("RETURNING TO MIDNIGHT BBS");
+    if (stdioCall) other.Get().uart.Attach("STDIO");
+    other.Shutdown();
+  }
   stdoutToPipe.Restore();
   stderrToPipe.Restore();
   EXPECT_THAT(out.ReadAvailable(), IsEmpty());
   EXPECT_THAT(err.ReadAvailable(), IsEmpty());
+}
+
+TEST_F(ShutdownTest, WritesNothingWhenStandardErrorIsTheCallersToo) {
+  platform.Get().uart.Attach("STDIO");
+  Redirect stdoutToCaller{STDOUT_FILENO, terminal.slave};
+  Redirect stderrToCaller{STDERR_FILENO, terminal.slave};
+  platform.Shutdown();
+  stderrToCaller.Restore();
+  stdoutToCaller.Restore();
+  EXPECT_FALSE(terminal.FarSideHasInput());
+}
+
+// A start-up report that no screen will show is written to standard error as it comes.
+TEST_F(ShutdownTest, NotesGoToStandardErrorOnlyWhereNoScreenIsLeft) {
+  platform.Get().screen.Note("ERROR WITH DOOR's DEF FILE");
+  {
+    Redirect stdoutToTerminal{STDOUT_FILENO, terminal.slave};
+    platform.Get().screen.Note("SHOWN ON THE TERMINAL");
+  }
+  platform.Get().uart.Attach("STDIO");
+  Redirect stderrToCaller{STDERR_FILENO, out.writeEnd};
+  platform.Get().screen.Note("NEVER TO THE CALLER");
+  stderrToCaller.Restore();
+  stdoutToPipe.Restore();
+  stderrToPipe.Restore();
+  EXPECT_EQ(err.ReadAvailable(), "tunx: ERROR WITH DOOR's DEF FILE\n");
+  EXPECT_THAT(out.ReadAvailable(), IsEmpty());
 }
 
 }  // namespace

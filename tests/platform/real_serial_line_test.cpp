@@ -1,5 +1,8 @@
 #include "platform/real_serial_line.h"
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -125,9 +128,52 @@ TEST_F(RealSerialLineTest, ALockedLineCannotBeOpenedAgain) {
   EXPECT_THAT(errors.Codes(),
               ElementsAre(ErrorCode::kFileAlreadyOpen, ErrorCode::kFileAlreadyOpen));
 
+  EXPECT_EQ(second.OpenFailure(), pty.slaveName + ": in use by another program");
+  EXPECT_EQ(line.OpenFailure(), "");
+
   line.Close();
   second.Open("COM1: 2400,N,8,1");
   EXPECT_TRUE(second.IsOpen()) << "closing gives the lock back";
+  EXPECT_EQ(second.OpenFailure(), "");
+}
+
+TEST_F(RealSerialLineTest, AFailedOpenNamesTheDeviceAndTheCause) {
+  const struct {
+    const char* openText;
+    const char* failure;
+  } cases[] = {
+      {"/nonexistent/ttyS0: 2400,N,8,1", "/nonexistent/ttyS0: no such device"},
+      {"/dev/null: 2400,N,8,1", "/dev/null: not a serial device"},
+      {"LPT1: 2400,N,8,1", "LPT1: not a port name (COMn, STDIO or a device path)"},
+  };
+  for (const auto& c : cases) {
+    line.Open(c.openText);
+    EXPECT_EQ(line.OpenFailure(), c.failure);
+  }
+}
+
+// A user outside the device's group: run in a child that is nobody when the test is root,
+// or on a device without any access for the user.
+TEST_F(RealSerialLineTest, APermissionRefusedNamesTheDevicesGroup) {
+  Pipe answer;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool dropped = geteuid() == 0 ? (setgid(65534) == 0 && setuid(65534) == 0)
+                                        : fchmod(pty.slave, 0) == 0;
+    RealSerialLine lineOfNobody;
+    if (dropped) lineOfNobody.Open("COM1: 2400,N,8,1");
+    const std::string failure = lineOfNobody.OpenFailure();
+    _exit(write(answer.writeEnd, failure.data(), failure.size()) >= 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  struct stat device {};
+  ASSERT_EQ(fstat(pty.slave, &device), 0);
+  const group* owner = getgrgid(device.st_gid);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(answer.ReadAvailable(), pty.slaveName + ": permission denied, add the user to the " +
+                                        owner->gr_name + " group");
 }
 
 TEST_F(RealSerialLineTest, ALineThatIsNotOpenReports52) {

@@ -30,7 +30,7 @@ TEST_F(ColorTest, SetColorFollowsTheColourRules) {
       {"red, not bright", 1, 0, 0, 0, false, 1, 0, 0, 1, 4, 0, kEsc + "[31;40m"},
       {"bright other than 1", 1, 0, 0, 2, false, 1, 0, 0, 1, 4, 0, kEsc + "[31;40m"},
       {"blinking and bright", 7, 4, 1, 1, false, 7, 4, 0, 1, 31, 1, kEsc + "[37;44;5;1m"},
-      {"local only", 3, 4, 1, 1, true, 3, 4, 0, 0, 30, 1, ""},
+      {"local only", 3, 4, 1, 1, true, 3, 4, 0, 1, 30, 1, ""},
       {"colours out of range", 9, 12, 0, 0, false, 9, 12, 0, 1, 7, 7, kEsc + "[37;47m"},
   };
   for (const ColorCase& c : cases) {

@@ -1,4 +1,6 @@
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fakes/door_test.h"
 #include "startup/link_setup.h"
@@ -139,9 +141,57 @@ TEST_P(LinkFailureTest, AFailingOpenIsTheMessageFileReport) {
   EXPECT_TRUE(DtrRaised());
 }
 
+TEST_F(LinkSetupTest, AFailingOpenSaysWhichDeviceAndWhyOnASecondLine) {
+  host->line.FailNextOpen(ErrorCode::kFileAlreadyOpen);
+  host->line.openFailure = "/dev/ttyS0: in use by another program";
+  std::vector<std::string> copied;
+  host->screen.CopyNotesTo([&](std::string_view note) { copied.emplace_back(note); });
+  RunCall();
+  const std::vector<std::string> expected = {"ERRROR WITH RBBS's MESSAGE FILE PCBOARD.SYS",
+                                             "/dev/ttyS0: in use by another program"};
+  EXPECT_EQ(copied, expected);
+  EXPECT_EQ(host->screen.RowText(1), expected[0]);
+  EXPECT_EQ(host->screen.RowText(2), expected[1]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Codes, LinkFailureTest,
                          ::testing::Values(ErrorCode::kPermissionDenied, ErrorCode::kFileNotFound,
                                            ErrorCode::kDeviceIoError));
+
+struct UnattendedCase {
+  const char* name;
+  std::string comPort;
+  std::string connectSpeed;
+};
+
+class UnattendedLocalCall : public LinkSetupTest,
+                            public ::testing::WithParamInterface<UnattendedCase> {};
+
+// Nobody at the keyboard could ever answer; the call ends at once instead of waiting.
+TEST_P(UnattendedLocalCall, EndsWithAReportForTheSysop) {
+  host->keyboard.attended = false;
+  state.comPort = GetParam().comPort;
+  state.connectSpeed = GetParam().connectSpeed;
+  std::vector<std::string> copied;
+  host->screen.CopyNotesTo([&](std::string_view note) { copied.emplace_back(note); });
+  EXPECT_EQ(EndStatus(SetUpLink), ExitStatus::kError);
+  ASSERT_EQ(copied.size(), 1u);
+  EXPECT_NE(copied[0].find("No console for a local call"), std::string::npos) << copied[0];
+  EXPECT_EQ(host->waiter.waits, 0);
+  EXPECT_EQ(host->line.opens, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, UnattendedLocalCall,
+                         ::testing::Values(UnattendedCase{"Com0", "COM0", "2400"},
+                                           UnattendedCase{"SpeedZero", "STDIO", "0"},
+                                           UnattendedCase{"SpeedLocal", "COM1", "LOCAL"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkSetupTest, ACallOnALineNeedsNobodyAtTheKeyboard) {
+  host->keyboard.attended = false;
+  EXPECT_EQ(RunCall(), ExitStatus::kReturnedToBbs);
+  EXPECT_EQ(host->line.opens, 1);
+}
 
 TEST_F(LinkSetupTest, ANameWithoutABlankIsTheMessageFileReport) {
   state.callerName = "NOBLANK";

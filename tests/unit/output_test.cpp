@@ -117,6 +117,64 @@ TEST_F(OutputTest, LocalModeWritesTheScreenOnlyAndSkipsTheCarrierCheck) {
   EXPECT_EQ(host->uart.reads, 0);
 }
 
+// An item of the menu as the reader writes it: colours and bright, an empty line, then
+// the text at its place.
+void WriteMenuItem(DoorState& state) {
+  state.fgColor = 0;
+  state.bgColor = 2;
+  state.brightOn = 1;
+  state.ioText = "";
+  SendLine();
+  state.cursorRow = 3;
+  state.cursorCol = 15;
+  state.ioText = "A)  TNUX Index";
+  SendLine();
+}
+
+TEST_F(OutputTest, TheLocalScreenShowsTheCallersColoursInLocalModeToo) {
+  state.colorOn = 1;
+  state.snoopOn = true;
+  WriteMenuItem(state);
+  const Cell onTheLine = host->screen.At(3, 15);
+  EXPECT_EQ(onTheLine, (Cell{'A', 8, 2})) << "bright black on green, as the caller gets it";
+
+  host->screen.Clear();
+  MakeLocal();
+  WriteMenuItem(state);
+  EXPECT_EQ(host->screen.At(3, 15), onTheLine);
+}
+
+TEST_F(OutputTest, AfterAnOutputInColourBothScreensAreBackToTheirDefaultColours) {
+  for (const bool local : {false, true}) {
+    SCOPED_TRACE(local ? "local" : "on a line");
+    if (local) MakeLocal();
+    state.snoopOn = true;
+    state.colorOn = 1;
+    state.fgColor = 7;
+    state.bgColor = 4;
+    state.brightOn = 1;
+    state.cursorRow = 13;
+    state.cursorCol = 42;
+    state.ioText = " SELECT A NUMBER ->";
+    SendText();
+    // What the caller types next is echoed after the reset that closed the prompt.
+    host->screen.Write("7", false);
+    EXPECT_EQ(host->screen.At(13, 42), (Cell{' ', 15, 1}));
+    EXPECT_EQ(host->screen.At(13, 61), (Cell{'7', 7, 0}));
+  }
+}
+
+TEST_F(OutputTest, AnsiCodesInTheTextActOnTheLocalScreenAsOnTheCallers) {
+  state.snoopOn = true;
+  state.ioText = "\x1b[1;31mRED\x1b[0m \x10PLAY\x11 \x1e\x1f";
+  SendLine();
+  EXPECT_EQ(Sent(), state.ioText + "\r\n") << "the caller's bytes are the text as it is";
+  EXPECT_EQ(Row(1), "RED \x10PLAY\x11 \x1e\x1f");
+  EXPECT_EQ(host->screen.At(1, 1), (Cell{'R', 12, 0}));
+  EXPECT_EQ(host->screen.At(1, 5), (Cell{'\x10', 7, 0}));
+  EXPECT_EQ(host->screen.CursorRow(), 2);
+}
+
 TEST_F(OutputTest, EveryOutputToTheCallerIsFollowedByTheCarrierCheck) {
   SetCarrier(false);
   state.ioText = "LAST WORDS";

@@ -39,6 +39,7 @@ TEST_F(ConfigurationTest, TheCommandTailGivesTheNodeAndTheForcedSpeed) {
       {"/C=", false, 2, 19200},   {"/C=XYZ", false, 2, 0},     {"/C=115200", false, 2, 11520},
       {"2 /C=300", true, 3, 300}, {"/C=300 2", false, 2, 300}, {"1 /C=", true, 2, 19200},
       {"4 /X", true, 5, 0},       {"/C= 300", false, 2, 300},  {"/C=   ", false, 2, 0},
+      {"/C=-9600", false, 2, 0},  {"/C=0", false, 2, 0},       {"/C=.5", false, 2, 0},
   };
   for (const TailCase& c : cases) {
     state.lockedSpeed = -1;

@@ -1,0 +1,155 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/door_call_fixture.h"
+#include "support/pty_pair.h"
+
+// The door on a sysop's own Linux machine: terminals without a terminal description, a
+// console mirroring ANSI text, reports of lines that will not open, and calls that nobody
+// could answer.
+namespace tunx::e2e {
+namespace {
+
+constexpr int kErrorStatus = 4;
+
+struct TermCase {
+  const char* name;
+  const char* term;
+};
+
+void PrintTo(const TermCase& c, std::ostream* out) { *out << c.name; }
+
+class UnusableTerminalType : public DoorCallTest, public ::testing::WithParamInterface<TermCase> {};
+
+// A terminal type this machine has no description of, or one that cannot place the
+// cursor, still gets the whole console, and a note of what stood in for it afterwards.
+TEST_P(UnusableTerminalType, TheConsoleFallsBackAndAnswersKeys) {
+  def.comPort = "COM0";
+  folder.WriteDoorDef(def);
+  folder.WriteSysDropFile(sys);
+  DoorLaunch launch;
+  launch.comVariable = "TUNX_COM0";
+  launch.environment = {std::string("TERM=") + GetParam().term};
+  Launch(launch);
+  ASSERT_NO_THROW(door->AwaitConsoleText("The Tunexa Reader")) << door->Report();
+  door->Type("c\r");
+  ASSERT_NO_THROW(door->AwaitConsoleText(" SELECT A NUMBER ->")) << door->Report();
+  door->Type("20\r");
+  EXPECT_EQ(door->AwaitExit(), 0) << door->Report();
+  door->PumpUntil([&] { return door->Console().Shows("the console used xterm-256color"); },
+                  kPatience);
+  EXPECT_TRUE(door->Console().Shows(std::string("TERM=") + GetParam().term)) << door->Report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, UnusableTerminalType,
+                         ::testing::Values(TermCase{"Missing", "no-such-terminal-here"},
+                                           TermCase{"Dumb", "dumb"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using ConsoleMirror = DoorCallTest;
+
+// A review with ANSI colour and the PC's arrow glyphs reads on the console as it does on
+// the caller's ANSI terminal.
+TEST_F(ConsoleMirror, ShowsAnsiTextAsTheCallersTerminalDoes) {
+  folder.WriteLines("TUNX1.TXT", {"\x1b[1;31mRED\x1b[0m \x10PLAY\x11 \x1e\x1f", "PLAIN"});
+  Start();
+  CallerBytes expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  door->Send("1\r");
+  ASSERT_NO_THROW(door->AwaitConsoleText("PLAIN")) << door->Report();
+  const TerminalScreen& screen = door->Console();
+  EXPECT_EQ(screen.Row(2), "RED \u25BAPLAY\u25C4 \u25B2\u25BC") << screen.Dump();
+  EXPECT_FALSE(screen.Shows("[1;31m"));
+  // TERM=xterm has eight colours: bright red is red in bold.
+  EXPECT_EQ(screen.Foreground(2, 1), 1);
+  EXPECT_TRUE(screen.Bold(2, 1));
+  EXPECT_NE(screen.Foreground(2, 5), 1) << "the reset in the text ends the red";
+}
+
+struct OpenFailureCase {
+  const char* name;
+  bool locked;  // the test holds the line's lock; otherwise the device is missing
+};
+
+void PrintTo(const OpenFailureCase& c, std::ostream* out) { *out << c.name; }
+
+class LineThatWillNotOpen : public DoorCallTest,
+                            public ::testing::WithParamInterface<OpenFailureCase> {};
+
+TEST_P(LineThatWillNotOpen, TheReportIsFollowedByTheDeviceAndTheCause) {
+  folder.WriteDoorDef(def);
+  folder.WriteSysDropFile(sys);
+  // Another door's line: a device of its own, locked as a door locks it.
+  PtyPair other(25, 80);
+  const int held = open(other.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  const std::string device = GetParam().locked ? other.SlavePath() : folder.PathOf("ttyS9");
+  const std::string cause = GetParam().locked ? "in use by another program" : "no such device";
+  DoorLaunch launch;
+  launch.environment = {"TUNX_COM1=" + device};
+  Launch(launch);
+  EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
+  close(held);
+  const TerminalScreen& screen = door->Console();
+  EXPECT_TRUE(screen.Shows("ERRROR WITH RBBS's MESSAGE FILE PCBOARD.SYS")) << door->Report();
+  EXPECT_TRUE(screen.Shows(device + ": " + cause)) << door->Report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, LineThatWillNotOpen,
+                         ::testing::Values(OpenFailureCase{"Missing", false},
+                                           OpenFailureCase{"Locked", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct UnattendedCase {
+  const char* name;
+  std::string comPort;
+  std::string speed;
+};
+
+void PrintTo(const UnattendedCase& c, std::ostream* out) { *out << c.name; }
+
+class UnattendedLocalCall : public DoorCallTest,
+                            public ::testing::WithParamInterface<UnattendedCase> {};
+
+// Started by a service, or with the caller on standard input and output, a local call has
+// no keyboard to answer it: it ends at once, with a report on standard error.
+TEST_P(UnattendedLocalCall, EndsAtOnceWithAReportOnStandardError) {
+  def.comPort = GetParam().comPort;
+  sys.speed = GetParam().speed;
+  Start(CallerLine::kStdioPipes);
+  EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
+  door->PumpUntil([] { return false; }, Millis{0});
+  EXPECT_NE(door->ErrorOutput().find("No console for a local call"), std::string::npos)
+      << door->Report();
+  EXPECT_EQ(door->Received(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, UnattendedLocalCall,
+                         ::testing::Values(UnattendedCase{"Com0", "COM0", "19200"},
+                                           UnattendedCase{"StdioSpeedZero", "STDIO", "0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using ForcedSpeed = DoorCallTest;
+
+// A forced speed below 1 forces nothing: the call stays on its line.
+TEST_F(ForcedSpeed, BelowOneLeavesTheCallOnItsLine) {
+  def.comPort = "STDIO";
+  folder.WriteDoorDef(def);
+  folder.WriteSysDropFile(sys);
+  DoorLaunch launch;
+  launch.line = CallerLine::kStdioPipes;
+  launch.args = {"1", "/C=-9600"};
+  Launch(launch);
+  CallerBytes expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  Answer("20\r", expected);
+  EXPECT_EQ(door->AwaitExit(), 0) << door->Report();
+}
+
+}  // namespace
+}  // namespace tunx::e2e
