@@ -202,6 +202,10 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
     }
     if (!launch.cpus.empty() && sched_setaffinity(0, sizeof cpus, &cpus) != 0) _exit(126);
     if (chdir(folder.c_str()) != 0) _exit(126);
+    for (const auto& [resource, value] : launch.limits) {
+      const rlimit limit{value, value};
+      if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) _exit(125);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
