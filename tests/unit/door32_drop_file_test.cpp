@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "startup/door32_drop_file.h"
+#include "startup/drop_file.h"
 #include "startup/drop_file_dispatch.h"
 #include "unit/whole_call_test.h"
 
