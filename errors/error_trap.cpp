@@ -19,17 +19,6 @@ bool trapRunning = false;
 // A failure while the trap runs ends the program with no log line.
 bool trapFailed = false;
 
-class TrapRun {
- public:
-  TrapRun() {
-    trapRunning = true;
-    trapFailed = false;
-  }
-  ~TrapRun() { trapRunning = false; }
-  TrapRun(const TrapRun&) = delete;
-  TrapRun& operator=(const TrapRun&) = delete;
-};
-
 // Before the link set-up has opened the line or chosen local mode nobody is on the other
 // end, and the call's time limit has not started.
 bool CallerReachable() { return Door().localMode || Host().line.IsOpen(); }
@@ -87,7 +76,8 @@ void ErrorTrap(int code) {
     // The call ends as it stands; the program entry closes what is left.
     throw ProgramEnd{ExitStatus::kError};
   }
-  const TrapRun running;
+  trapFailed = false;
+  const RunningFlag running(trapRunning);
   const DoorState& door = Door();
   if (door.startupStage == StartupStage::kConfiguration && code == ErrorCode::kFileNotFound) {
     ShowLocally("ERROR WITH DOOR's DEF FILE");

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,23 +95,29 @@ void RealSerialLine::Open(const std::string& openText) {
   std::signal(SIGPIPE, SIG_IGN);
   openFailure_.clear();
   const ParsedOpenText parsed = ParseOpenText(openText);
-  if (parsed.fault == OpenTextFault::kBadSettings) {
+  const auto target = parsed.fault == OpenTextFault::kNoPortName
+                          ? std::nullopt
+                          : ResolvePortName(parsed.settings.port);
+  // A socket has no speed, parity or data bits to set.
+  const bool onSocket = target && target->socket >= 0;
+  if (parsed.fault == OpenTextFault::kBadSettings && !onSocket) {
     ReportError(ErrorCode::kIllegalFunctionCall);
     return;
   }
-  const auto target =
-      parsed.fault == OpenTextFault::kNone ? ResolvePortName(parsed.settings.port) : std::nullopt;
   if (!target) {
     const std::string& port = parsed.settings.port;
     FailOpen(ErrorCode::kBadFileNameOrNumber, port.empty() ? "the port" : port,
              "not a port name (COMn, STDIO or a device path)");
     return;
   }
-  if (target->stdio) {
+  if (onSocket) {
+    OpenSocket(target->socket);
+  } else if (target->stdio) {
     OpenStdio();
   } else {
     OpenDevice(target->device, parsed.settings);
   }
+  if (open_) output_ = codec_.Begin(target->telnet, Utf8CallerWanted());
 }
 
 void RealSerialLine::OpenDevice(const std::string& path, const LineSettings& settings) {
@@ -151,6 +158,35 @@ void RealSerialLine::OpenStdio() {
   open_ = true;
 }
 
+bool RealSerialLine::IsCallerSocket(int fd) const {
+  struct stat status {};
+  if (fd < 0 || fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode)) return false;
+  int type = 0;
+  int listening = 0;
+  socklen_t length = sizeof type;
+  if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
+    return false;
+  }
+  length = sizeof listening;
+  if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || listening != 0) {
+    return false;
+  }
+  sockaddr_storage peer{};
+  length = sizeof peer;
+  return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
+}
+
+void RealSerialLine::OpenSocket(int fd) {
+  if (!IsCallerSocket(fd)) {
+    ReportError(ErrorCode::kBadFileNameOrNumber);
+    return;
+  }
+  readFd_ = writeFd_ = fd;
+  onSocket_ = true;
+  blockingFds_ = true;
+  open_ = true;
+}
+
 void RealSerialLine::Write(std::string_view bytes) {
   if (!open_) {
     ReportError(ErrorCode::kBadFileNameOrNumber);
@@ -160,7 +196,11 @@ void RealSerialLine::Write(std::string_view bytes) {
     ReportDroppedOnce();
     return;
   }
-  output_.append(bytes);
+  if (codec_.Plain()) {
+    output_.append(bytes);
+  } else {
+    codec_.Send(bytes, output_);
+  }
   if (output_.size() >= kDeliverAt) Flush();
 }
 
@@ -247,7 +287,9 @@ void RealSerialLine::FillInput() {
   if (count > 0) {
     input_.erase(0, readPos_);
     readPos_ = 0;
-    input_.append(bytes, static_cast<std::size_t>(count));
+    bytesReceived_ += static_cast<std::uint64_t>(count);
+    // Answers the protocol owes the caller leave with the door's next output.
+    codec_.Receive(std::string_view(bytes, static_cast<std::size_t>(count)), input_, output_);
   } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
     hungUp_ = true;
   }
@@ -258,12 +300,13 @@ void RealSerialLine::Close() {
   const bool delivered = Deliver(kCloseIdleLimitMs);
   if (onStdio_) {
     if (restoreStdioMode_) tcsetattr(STDIN_FILENO, TCSANOW, &savedStdioMode_);
-  } else {
+  } else if (!onSocket_) {
     // What the line would not take is dropped, so that closing does not wait for it.
     if (!delivered) tcflush(writeFd_, TCOFLUSH);
     close(readFd_);
   }
-  open_ = onStdio_ = hungUp_ = hangUpTold_ = dropReported_ = blockingFds_ = restoreStdioMode_ = false;
+  codec_.End();
+  open_ = onStdio_ = onSocket_ = hungUp_ = hangUpTold_ = dropReported_ = blockingFds_ = restoreStdioMode_ = false;
   readFd_ = writeFd_ = -1;
   output_.clear();
   input_.clear();

@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/caller_codec.h"
 #include "platform/line_settings.h"
 #include "platform/serial_line.h"
 
-// The caller's line on a serial device, a pseudo-terminal or the door's standard input and
-// output (see port_names.h). Output is gathered and handed to the system in large writes;
+// The caller's line on a serial device, a pseudo-terminal, the door's standard input and
+// output or a socket handed over by the BBS (see port_names.h), with the telnet protocol
+// or UTF-8 on it where asked (see caller_codec.h). Output is gathered and handed to the system in large writes;
 // a line the caller has hung up drops what is sent to it.
 namespace tunx {
 
@@ -28,6 +30,7 @@ class RealSerialLine : public SerialLine {
   bool CharWaiting() override;
   char ReadChar() override;
   void Close() override;
+  bool IsCallerSocket(int fd) const override;
   std::string OpenFailure() const override { return openFailure_; }
 
   // The descriptors the caller's bytes are read from and written to; -1 when closed.
@@ -44,6 +47,8 @@ class RealSerialLine : public SerialLine {
   bool HasBufferedInput() const { return readPos_ < input_.size(); }
   // How many received characters the door has taken so far.
   std::uint64_t CharsTaken() const { return charsTaken_; }
+  // How many bytes the door has read from the caller so far, telnet negotiation included.
+  std::uint64_t BytesReceived() const { return bytesReceived_; }
   // How many bytes the system has taken from the door so far.
   std::uint64_t BytesDelivered() const { return bytesDelivered_; }
   bool HasPendingOutput() const { return !output_.empty(); }
@@ -58,6 +63,7 @@ class RealSerialLine : public SerialLine {
   // Reports the code and keeps the device and cause for the sysop.
   void FailOpen(int code, const std::string& device, const std::string& cause);
   void OpenStdio();
+  void OpenSocket(int fd);
   // Returns whether everything queued was delivered; waits at most idleLimitMs (-1: no
   // limit) at a time for the line to take more.
   bool Deliver(int idleLimitMs);
@@ -67,6 +73,8 @@ class RealSerialLine : public SerialLine {
 
   bool open_ = false;
   bool onStdio_ = false;
+  // The BBS's socket: shared with it, so never closed or set non-blocking by the door.
+  bool onSocket_ = false;
   bool hungUp_ = false;
   bool hangUpTold_ = false;
   bool dropReported_ = false;
@@ -82,6 +90,8 @@ class RealSerialLine : public SerialLine {
   std::string input_;
   std::size_t readPos_ = 0;
   std::uint64_t charsTaken_ = 0;
+  std::uint64_t bytesReceived_ = 0;
+  CallerCodec codec_;
   std::uint64_t bytesDelivered_ = 0;
 };
 

@@ -40,7 +40,7 @@ void RealWaiter::Wait(std::optional<std::int64_t> wakeAt) {
   const bool callerWaiting = CallerNews() && line_.HasBufferedInput();
   if (keysWaiting || callerWaiting) {
     if (keysWaiting) keysSeenAt_ = keyboard_.Taken();
-    if (callerWaiting) callerSeenAt_ = line_.CharsTaken();
+    if (callerWaiting) callerSeenAt_ = CallerProgress();
     return;
   }
   const int timeoutMs = TimeoutFor(wakeAt);
@@ -71,7 +71,7 @@ void RealWaiter::SleepUntilSomething(int timeoutMs) {
     if ((keys->revents & kBroken) != 0) consoleGone_ = true;
   }
   if (caller != nullptr && caller->revents != 0) {
-    callerSeenAt_ = line_.CharsTaken();
+    callerSeenAt_ = CallerProgress();
     // Input still to be read marks no hang-up yet: reading it finds the end.
     if ((caller->revents & POLLIN) == 0 && (caller->revents & kBroken) != 0) line_.MarkHungUp();
   }

@@ -29,15 +29,18 @@ class RealWaiter : public Waiter {
   // The poll time-out for a deadline: -1 for none, 0 when it has come.
   int TimeoutFor(std::optional<std::int64_t> wakeAt);
   bool KeyNews() const { return keyboard_.Taken() != keysSeenAt_; }
-  bool CallerNews() const { return line_.CharsTaken() != callerSeenAt_; }
+  // Moves when the door takes a character or reads from the caller: bytes that carried
+  // nothing for the door (telnet negotiation) leave the line worth watching.
+  std::uint64_t CallerProgress() const { return line_.CharsTaken() + line_.BytesReceived(); }
+  bool CallerNews() const { return CallerProgress() != callerSeenAt_; }
   void SleepUntilSomething(int timeoutMs);
 
   Console& console_;
   const CountedKeyboard& keyboard_;
   RealSerialLine& line_;
   RealClock& clock_;
-  // The counts of keys and of the caller's characters taken when waiting keys, or input
-  // from the caller, last ended a wait.
+  // The count of keys taken and the caller's progress when waiting keys, or input from the
+  // caller, last ended a wait.
   std::uint64_t keysSeenAt_ = ~std::uint64_t{0};
   std::uint64_t callerSeenAt_ = ~std::uint64_t{0};
   // Set once the console's descriptor has reported an error or a hang-up, so that it

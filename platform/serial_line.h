@@ -21,6 +21,9 @@ class SerialLine {
   virtual char ReadChar() = 0;
   // Delivers what is queued, then closes; closing a closed line does nothing.
   virtual void Close() = 0;
+  // Whether descriptor fd, handed over by the BBS, is a connected stream socket that the
+  // line can be opened on (see SocketPortName).
+  virtual bool IsCallerSocket(int fd) const = 0;
   // What made the last open fail, for the sysop: the device and the cause, as in
   // "/dev/ttyS0: in use by another program"; empty when the last open succeeded or the
   // cause is not known.

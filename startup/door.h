@@ -11,4 +11,17 @@ void InstallDoor(DoorState& state, Platform& platform);
 DoorState& Door();
 Platform& Host();
 
+// Sets a flag of the door's state for as long as a routine runs, however it is left: how
+// the routines that must not run inside themselves know that they are.
+class RunningFlag {
+ public:
+  explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~RunningFlag() { flag_ = false; }
+  RunningFlag(const RunningFlag&) = delete;
+  RunningFlag& operator=(const RunningFlag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 }  // namespace tunx

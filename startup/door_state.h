@@ -71,6 +71,9 @@ struct DoorState {
   // The speed text the line is opened at; a value below 1 is a local call (the drop-file
   // reader; SetUpLink puts the forced speed in).
   std::string connectSpeed;
+  // The port name of the socket the BBS handed over as the caller's line (SocketPortName);
+  // empty when the line is DOOR.DEF's port (the DOOR32.SYS reader).
+  std::string socketPort;
   // kGraphicsColor or kGraphicsPlain (the drop-file reader; the colour question).
   float graphicsMode = 0;
   // kEightBitLine or kSevenBitLine (the drop-file reader).

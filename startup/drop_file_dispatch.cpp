@@ -5,6 +5,7 @@
 
 #include "startup/callinfo_drop_file.h"
 #include "startup/door.h"
+#include "startup/door32_drop_file.h"
 #include "startup/dorinfo_drop_file.h"
 #include "startup/message_file_record.h"
 #include "startup/sys_drop_file.h"
@@ -29,6 +30,7 @@ constexpr ReaderRow kReaders[] = {
 
 void DispatchDropFile() {
   const std::string& path = Door().dropFilePath;
+  if (IsDoor32DropFile(path)) ReadDoor32DropFile();
   const std::string_view suffix =
       path.size() < 3 ? std::string_view(path) : std::string_view(path).substr(path.size() - 3);
   for (const ReaderRow& row : kReaders) {

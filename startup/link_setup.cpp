@@ -47,7 +47,8 @@ void RequireSysopForLocalCall(const DoorState& door) {
 void OpenLink(DoorState& door) {
   if (door.localMode) return;
   SerialLine& line = Host().line;
-  line.Open(door.comPort + ":" + door.connectSpeed + door.lineSettings);
+  const std::string& port = door.socketPort.empty() ? door.comPort : door.socketPort;
+  line.Open(port + ":" + door.connectSpeed + door.lineSettings);
   // A refusal the trap lets pass would leave a call with nobody to talk to.
   if (!line.IsOpen()) ReportError(ErrorCode::kDeviceFault);
 }

@@ -14,24 +14,12 @@ namespace {
 // The keys in the order of DoorState's hotKeys.
 constexpr std::array<HotKey, 3> kKeys = {kHotKeyF8, kHotKeyF9, kHotKeyF10};
 
-// Marks a handler as running for as long as it runs, however it is left.
-class Running {
- public:
-  explicit Running(HotKeyBinding& key) : key_(key) { key_.running = true; }
-  ~Running() { key_.running = false; }
-  Running(const Running&) = delete;
-  Running& operator=(const Running&) = delete;
-
- private:
-  HotKeyBinding& key_;
-};
-
 // A handler may run between two outputs, while the interrupted work still holds its text
 // slot and a position for its next output: the handler's own lines start at the cursor,
 // and the interrupted work gets both back.
 void RunHandler(HotKeyBinding& key) {
   DoorState& door = Door();
-  const Running running(key);
+  const RunningFlag running(key.running);
   const std::string ioText = door.ioText;
   const std::int16_t row = door.cursorRow;
   const std::int16_t col = door.cursorCol;

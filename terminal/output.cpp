@@ -16,17 +16,9 @@ namespace {
 // the checks again. Cleared on every way out, the end of the program included.
 bool timeChecksRunning = false;
 
-class TimeChecksRunning {
- public:
-  TimeChecksRunning() { timeChecksRunning = true; }
-  ~TimeChecksRunning() { timeChecksRunning = false; }
-  TimeChecksRunning(const TimeChecksRunning&) = delete;
-  TimeChecksRunning& operator=(const TimeChecksRunning&) = delete;
-};
-
 void RunTimeChecks() {
   if (timeChecksRunning) return;
-  const TimeChecksRunning running;
+  const RunningFlag running(timeChecksRunning);
   CheckTimeLimit();
   CheckTimeWarning();
 }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,9 +66,14 @@ bool ReadWaiting(int fd, std::string& into, TerminalScreen* screen) {
   }
 }
 
+bool IsSocketLine(CallerLine line) {
+  return line == CallerLine::kSocket || line == CallerLine::kStdioSocket;
+}
+
 }  // namespace
 
-DoorRun::DoorRun(const std::string& folder, const DoorLaunch& launch) : line_(launch.line) {
+DoorRun::DoorRun(const std::string& folder, const DoorLaunch& launch)
+    : line_(launch.line), telnet_(launch.telnet) {
   signal(SIGPIPE, SIG_IGN);
   Spawn(folder, launch);
 }
@@ -81,6 +87,8 @@ DoorRun::~DoorRun() {
   for (int fd : {pidfd_, errorIn_}) {
     if (fd >= 0) close(fd);
   }
+  if (ownsDoorSocket_) close(doorSocket_);
+  if (IsSocketLine(line_) && callerIn_ >= 0) close(callerIn_);
   if (line_ == CallerLine::kStdioPipes) {
     for (int fd : {callerIn_, callerOut_}) {
       if (fd >= 0) close(fd);
@@ -105,16 +113,28 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
   int childOut = -1;
   int childErr = -1;
   int controlling = -1;
-  if (line_ != CallerLine::kStdioPipes) {
+  if (line_ == CallerLine::kSerialPty || line_ == CallerLine::kStdioPty) {
     serial_ = std::make_unique<PtyPair>(kRows, kCols);
     callerIn_ = callerOut_ = serial_->Master();
   }
-  if (line_ == CallerLine::kSerialPty) {
+  if (IsSocketLine(line_)) {
+    doorSocket_ = launch.givenSocket;
+    if (doorSocket_ < 0) {
+      int ends[2];
+      if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        throw std::runtime_error("socketpair failed");
+      }
+      doorSocket_ = ends[0];
+      ownsDoorSocket_ = true;
+      callerIn_ = callerOut_ = ends[1];
+    }
+  }
+  if (line_ == CallerLine::kSerialPty || line_ == CallerLine::kSocket) {
     console_ = std::make_unique<PtyPair>(kRows, kCols);
     screen_ = std::make_unique<TerminalScreen>(kRows, kCols, [this](std::string_view answer) {
       if (console_->Master() >= 0) WriteAll(console_->Master(), answer);
     });
-    env.push_back(launch.comVariable + "=" + serial_->SlavePath());
+    if (serial_) env.push_back(launch.comVariable + "=" + serial_->SlavePath());
     childIn = childOut = childErr = controlling = console_->Slave();
     SetNonBlocking(console_->Master());
   } else {
@@ -127,6 +147,7 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
   if (line_ == CallerLine::kStdioPty) {
     childIn = childOut = controlling = serial_->Slave();
   }
+  if (line_ == CallerLine::kStdioSocket) childIn = childOut = doorSocket_;
   if (line_ == CallerLine::kStdioPipes) {
     int toDoor[2];
     int fromDoor[2];
@@ -138,7 +159,8 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
     callerIn_ = fromDoor[0];
     childOut = fromDoor[1];
   }
-  SetNonBlocking(callerIn_);
+  if (callerIn_ >= 0) SetNonBlocking(callerIn_);
+  const int socketAt = line_ == CallerLine::kSocket ? launch.socketFd : -1;
 
   for (const std::string& entry : launch.environment) {
     const std::string name = entry.substr(0, entry.find('=') + 1);
@@ -164,7 +186,15 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
     dup2(childIn, 0);
     dup2(childOut, 1);
     dup2(childErr, 2);
-    closefrom(3);  // the door gets no descriptor of the test's own
+    // The door gets no descriptor of the test's own, but for the BBS's socket.
+    if (socketAt >= 0) {
+      if (doorSocket_ != socketAt) dup2(doorSocket_, socketAt);
+      fcntl(socketAt, F_SETFD, 0);
+      for (int fd = 3; fd < socketAt; ++fd) close(fd);
+      closefrom(socketAt + 1);
+    } else {
+      closefrom(3);
+    }
     if (chdir(folder.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -173,9 +203,9 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
   if (pidfd_ < 0) throw std::runtime_error("pidfd_open failed");
   // The parent keeps the serial pty's slave open until the door ends, so that the line
   // does not read as hung up before the door has opened it.
-  if (line_ == CallerLine::kSerialPty) console_->CloseSlave();
+  if (console_) console_->CloseSlave();
   if (line_ == CallerLine::kStdioPty) serial_->CloseSlave();
-  if (line_ != CallerLine::kSerialPty) close(childErr);
+  if (!console_) close(childErr);
   if (line_ == CallerLine::kStdioPipes) {
     close(childIn);
     close(childOut);
@@ -193,6 +223,11 @@ void DoorRun::Type(std::string_view keys) {
 }
 
 void DoorRun::HangUp() {
+  if (IsSocketLine(line_)) {
+    if (callerIn_ >= 0) close(callerIn_);
+    callerIn_ = callerOut_ = -1;
+    return;
+  }
   if (line_ == CallerLine::kStdioPipes) {
     for (int* fd : {&callerIn_, &callerOut_}) {
       if (*fd >= 0) close(*fd);
@@ -209,8 +244,8 @@ void DoorRun::TakeIn(int& fd, std::string* into, bool toScreen) {
   std::string consoleBytes;
   const bool open = ReadWaiting(fd, into ? *into : consoleBytes, toScreen ? screen_.get() : nullptr);
   if (open) return;
-  if (fd == callerIn_ && line_ == CallerLine::kStdioPipes) close(fd);
-  if (fd == callerIn_ && line_ != CallerLine::kStdioPipes) serial_->CloseMaster();
+  if (fd == callerIn_ && (line_ == CallerLine::kStdioPipes || IsSocketLine(line_))) close(fd);
+  if (fd == callerIn_ && serial_) serial_->CloseMaster();
   if (fd == errorIn_) close(fd);
   if (console_ && fd == console_->Master()) console_->CloseMaster();
   if (fd == callerIn_ && line_ != CallerLine::kStdioPipes) callerOut_ = -1;
@@ -218,8 +253,8 @@ void DoorRun::TakeIn(int& fd, std::string* into, bool toScreen) {
 }
 
 void DoorRun::Pump(Clock::time_point deadline) {
-  pollfd fds[4];
-  int* owners[4];
+  pollfd fds[5];
+  int* owners[5];
   nfds_t count = 0;
   int consoleIn = console_ ? console_->Master() : -1;
   auto watch = [&](int& fd) {
@@ -231,14 +266,18 @@ void DoorRun::Pump(Clock::time_point deadline) {
   watch(consoleIn);
   watch(errorIn_);
   watch(pidfd_);
+  watch(alsoFd_);
   if (poll(fds, count, MillisUntil(deadline)) <= 0) return;
   for (nfds_t i = 0; i < count; ++i) {
     int& fd = *owners[i];
     if (fds[i].revents == 0 || fd < 0) continue;
     if (&fd == &pidfd_) {
       Reap();
+    } else if (&fd == &alsoFd_) {
+      onAlso_();
     } else if (fd == callerIn_) {
-      TakeIn(fd, &received_, false);
+      TakeIn(fd, telnet_ ? &raw_ : &received_, false);
+      if (telnet_) wire_.Take(raw_, received_, commands_);
       // The caller's bytes are looked at before the console's are emulated, so that a
       // timing of what the caller receives does not include the emulator's work.
       return;
@@ -259,13 +298,32 @@ void DoorRun::Reap() {
   close(pidfd_);
   pidfd_ = -1;
   if (serial_) serial_->CloseSlave();
+  // A socket line stays open while the BBS holds its end: what the door left in it is
+  // all there already.
+  if (IsSocketLine(line_) && callerIn_ >= 0) {
+    ReadWaiting(callerIn_, telnet_ ? raw_ : received_, nullptr);
+    if (telnet_) wire_.Take(raw_, received_, commands_);
+    reading_ = false;
+  }
   const Clock::time_point deadline = Clock::now() + kPatience;
   int consoleIn = console_ ? console_->Master() : -1;
-  while (Clock::now() < deadline && (callerIn_ >= 0 || consoleIn >= 0 || errorIn_ >= 0)) {
-    reading_ = true;
+  const auto callerLeft = [&] { return callerIn_ >= 0 && !IsSocketLine(line_); };
+  while (Clock::now() < deadline && (callerLeft() || consoleIn >= 0 || errorIn_ >= 0)) {
+    reading_ = !IsSocketLine(line_);
     Pump(deadline);
     consoleIn = console_ ? console_->Master() : -1;
   }
+}
+
+bool DoorRun::AwaitFromBbs(std::string_view text, Millis limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  while (received_.find(text) == std::string::npos) {
+    pollfd in{callerIn_, POLLIN, 0};
+    if (callerIn_ < 0 || poll(&in, 1, MillisUntil(deadline)) <= 0) return false;
+    if (!ReadWaiting(callerIn_, telnet_ ? raw_ : received_, nullptr)) return false;
+    if (telnet_) wire_.Take(raw_, received_, commands_);
+  }
+  return true;
 }
 
 bool DoorRun::PumpUntil(const std::function<bool()>& done, Millis limit) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/telnet_wire.h"
 #include "e2e/terminal_screen.h"
 #include "support/pty_pair.h"
 
@@ -32,6 +33,9 @@ enum class CallerLine {
   kSerialPty,   // a pseudo-terminal named by TUNX_COMn; the console is on stdin/stdout
   kStdioPty,    // the caller on stdin/stdout, a pseudo-terminal that is the controlling tty
   kStdioPipes,  // the caller on stdin/stdout through plain pipes
+  kSocket,      // a stream socket at descriptor socketFd, as a BBS hands it over; the
+                // console is on stdin/stdout
+  kStdioSocket, // the caller on stdin/stdout, a stream socket, as inetd hands it over
 };
 
 struct DoorLaunch {
@@ -43,6 +47,14 @@ struct DoorLaunch {
   // the COM variable, ...).
   std::vector<std::string> environment;
   std::string binary = TUNX_BINARY;
+  // Socket lines: the descriptor number the door finds the socket at (kSocket), and the
+  // door's end when the test plays the caller elsewhere; otherwise the run makes a pair
+  // and plays the caller on its other end.
+  int socketFd = 3;
+  int givenSocket = -1;
+  // The caller's program speaks telnet: what arrives is taken apart into the door's bytes
+  // (Received) and its telnet commands (Commands).
+  bool telnet = false;
 };
 
 class DoorRun {
@@ -61,8 +73,17 @@ class DoorRun {
 
   // The caller's side.
   void Send(std::string_view keys);
-  // Everything the caller has received so far.
+  // Everything the caller has received so far; on a telnet line, the data without the
+  // telnet commands.
   const std::string& Received() const { return received_; }
+  // On a telnet line: the bytes as they came over the wire, and the commands among them.
+  const std::string& RawReceived() const { return raw_; }
+  const std::string& Commands() const { return commands_; }
+  // The BBS's own end of a socket line, still open after the door has ended.
+  int DoorSocket() const { return doorSocket_; }
+  // After the door has ended, on a socket line: waits until `text` arrives from the BBS's
+  // end; false at the deadline.
+  bool AwaitFromBbs(std::string_view text, Millis limit = kPatience);
   // Waits until `text` has arrived at or after byte `from`; returns the offset just past it.
   // Throws with what was received when the deadline passes or the door ends first.
   std::size_t AwaitCallerText(std::string_view text, std::size_t from = 0,
@@ -94,6 +115,13 @@ class DoorRun {
   // A summary of both sides for failure messages.
   std::string Report() const;
 
+  // Another descriptor the waits watch while the door runs: `onReadable` takes in what
+  // arrives on it.
+  void AlsoWatch(int fd, std::function<void()> onReadable) {
+    alsoFd_ = fd;
+    onAlso_ = std::move(onReadable);
+  }
+
   // Sleeps in poll until something happens or the deadline comes, and takes in what came.
   void Pump(Clock::time_point deadline);
   bool PumpUntil(const std::function<bool()>& done, Millis limit);
@@ -110,6 +138,14 @@ class DoorRun {
   int callerOut_ = -1;  // what the caller sends
   int errorIn_ = -1;    // the door's standard error, on stdio lines
   int pidfd_ = -1;
+  int doorSocket_ = -1;
+  int alsoFd_ = -1;
+  std::function<void()> onAlso_;
+  bool ownsDoorSocket_ = false;
+  bool telnet_ = false;
+  TelnetWire wire_;
+  std::string raw_;
+  std::string commands_;
   pid_t pid_ = -1;
   bool reading_ = true;
   Clock::time_point startedAt_;

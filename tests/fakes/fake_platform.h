@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/platform.h"
@@ -44,6 +45,7 @@ class FakeLine : public SerialLine {
   bool CharWaiting() override;
   char ReadChar() override;
   void Close() override { open_ = false; }
+  bool IsCallerSocket(int fd) const override { return sockets.contains(fd); }
   std::string OpenFailure() const override { return openFailure; }
 
   // What the caller will send.
@@ -54,6 +56,8 @@ class FakeLine : public SerialLine {
 
   std::string sent;
   std::string openText;
+  // The descriptors that are connected stream sockets.
+  std::set<int> sockets;
   int opens = 0;
   // The cause the line names after an open fails.
   std::string openFailure;

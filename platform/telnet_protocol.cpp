@@ -1,0 +1,92 @@
+#include "platform/telnet_protocol.h"
+
+#include <libtelnet.h>
+
+#include <stdexcept>
+
+namespace tunx {
+namespace {
+
+// What the door agrees to when the caller asks: it will echo, suppress go-ahead and send
+// binary; it wants the caller to suppress go-ahead and send binary, and not to echo.
+constexpr telnet_telopt_t kOptions[] = {
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {-1, 0, 0},
+};
+
+// The door's own requests at the start: with these a stock telnet client leaves its line
+// mode and its local echo, and 8-bit bytes pass both ways.
+constexpr struct {
+  unsigned char command;
+  unsigned char option;
+} kOpening[] = {
+    {TELNET_WILL, TELNET_TELOPT_ECHO},   {TELNET_WILL, TELNET_TELOPT_SGA},
+    {TELNET_DO, TELNET_TELOPT_SGA},      {TELNET_WILL, TELNET_TELOPT_BINARY},
+    {TELNET_DO, TELNET_TELOPT_BINARY},
+};
+
+// Wire bytes go to `wire` for the length of one call into libtelnet.
+class Target {
+ public:
+  Target(std::string*& slot, std::string& into) : slot_(slot) { slot_ = &into; }
+  ~Target() { slot_ = nullptr; }
+  Target(const Target&) = delete;
+  Target& operator=(const Target&) = delete;
+
+ private:
+  std::string*& slot_;
+};
+
+}  // namespace
+
+TelnetProtocol::TelnetProtocol() {
+  telnet_ = telnet_init(kOptions, &TelnetProtocol::OnEvent, 0, this);
+  if (telnet_ == nullptr) throw std::bad_alloc();
+}
+
+TelnetProtocol::~TelnetProtocol() { telnet_free(telnet_); }
+
+void TelnetProtocol::Start(std::string& wire) {
+  const Target target(wire_, wire);
+  for (const auto& request : kOpening) telnet_negotiate(telnet_, request.command, request.option);
+}
+
+void TelnetProtocol::Send(std::string_view data, std::string& wire) {
+  const Target target(wire_, wire);
+  telnet_send(telnet_, data.data(), data.size());
+}
+
+void TelnetProtocol::Receive(std::string_view received, std::string& data, std::string& wire) {
+  const Target toCaller(wire_, wire);
+  const Target toDoor(data_, data);
+  telnet_recv(telnet_, received.data(), received.size());
+}
+
+void TelnetProtocol::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
+  auto& protocol = *static_cast<TelnetProtocol*>(self);
+  switch (event->type) {
+    case TELNET_EV_SEND:
+      if (protocol.wire_ != nullptr) protocol.wire_->append(event->data.buffer, event->data.size);
+      break;
+    case TELNET_EV_DATA:
+      protocol.TakeData(std::string_view(event->data.buffer, event->data.size));
+      break;
+    default:
+      // Negotiation is answered by libtelnet from the option table; commands,
+      // sub-negotiations and protocol faults carry nothing for the door.
+      break;
+  }
+}
+
+void TelnetProtocol::TakeData(std::string_view bytes) {
+  if (data_ == nullptr) return;
+  for (char c : bytes) {
+    const bool partOfCr = afterCr_ && (c == '\0' || c == '\n');
+    afterCr_ = c == '\r';
+    if (!partOfCr) *data_ += c;
+  }
+}
+
+}  // namespace tunx

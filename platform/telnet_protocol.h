@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct telnet_t;
+union telnet_event_t;
+
+// The telnet protocol on the caller's line, through libtelnet. The door asks for binary
+// transmission both ways and suppress-go-ahead, and offers to echo (it echoes what the
+// caller types itself); every other option is refused. Bytes 255 in the door's output are
+// doubled, option negotiation never reaches the door as keys, and a CR followed by NUL or
+// LF from the caller is the one key CR.
+namespace tunx {
+
+class TelnetProtocol {
+ public:
+  TelnetProtocol();
+  ~TelnetProtocol();
+  TelnetProtocol(const TelnetProtocol&) = delete;
+  TelnetProtocol& operator=(const TelnetProtocol&) = delete;
+
+  // Appends the door's opening requests to `wire`.
+  void Start(std::string& wire);
+  // Appends `data` to `wire` as telnet sends it.
+  void Send(std::string_view data, std::string& wire);
+  // Takes bytes received from the caller: their data goes to `data`, the answers the
+  // protocol owes the caller to `wire`.
+  void Receive(std::string_view received, std::string& data, std::string& wire);
+
+ private:
+  static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
+  void TakeData(std::string_view bytes);
+
+  telnet_t* telnet_ = nullptr;
+  // Where the events of the call in progress put their bytes.
+  std::string* data_ = nullptr;
+  std::string* wire_ = nullptr;
+  // The last data byte was CR: a NUL or LF right after it belongs to it.
+  bool afterCr_ = false;
+};
+
+}  // namespace tunx

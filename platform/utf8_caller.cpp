@@ -1,0 +1,74 @@
+#include "platform/utf8_caller.h"
+
+#include <cstdint>
+
+#include "platform/cp437.h"
+
+namespace tunx {
+namespace {
+
+// The length of the character a UTF-8 lead byte starts; 0 for a byte that starts none.
+std::size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+char32_t Decoded(const std::string& sequence) {
+  const auto lead = static_cast<unsigned char>(sequence[0]);
+  char32_t ch = lead & (0x7F >> sequence.size());
+  for (std::size_t i = 1; i < sequence.size(); ++i) {
+    ch = (ch << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+  }
+  return ch;
+}
+
+}  // namespace
+
+Utf8Caller::Utf8Caller() {
+  for (std::size_t i = 0; i < upperHalf_.size(); ++i) {
+    const char glyph = static_cast<char>(0x80 + i);
+    upperHalf_[i] = Cp437ToUtf8(std::string_view(&glyph, 1));
+  }
+}
+
+void Utf8Caller::Send(std::string_view bytes, std::string& wire) const {
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      wire += c;
+    } else {
+      wire += upperHalf_[byte - 0x80];
+    }
+  }
+}
+
+void Utf8Caller::Receive(std::string_view received, std::string& data) {
+  for (char c : received) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!pending_.empty() && !IsContinuation(byte)) Reject(data);
+    if (pending_.empty()) {
+      expected_ = SequenceLength(byte);
+      if (expected_ == 0) {
+        data += c;
+        continue;
+      }
+    }
+    pending_ += c;
+    if (pending_.size() < expected_) continue;
+    if (const auto glyph = Cp437FromUnicode(Decoded(pending_))) {
+      data += static_cast<char>(*glyph);
+    }
+    pending_.clear();
+  }
+}
+
+void Utf8Caller::Reject(std::string& data) {
+  data += pending_;
+  pending_.clear();
+}
+
+}  // namespace tunx

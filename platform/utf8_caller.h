@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+// A caller whose terminal speaks UTF-8 in place of code page 437. The door's bytes 128 to
+// 255 go out as the characters the sysop's console draws for them; ASCII, control codes
+// and escape sequences go out as they are. What the caller types comes back as code page
+// 437 bytes: a character the code page lacks is dropped, and a byte that is not UTF-8 is
+// taken as it is.
+namespace tunx {
+
+class Utf8Caller {
+ public:
+  Utf8Caller();
+
+  // Appends `bytes` to `wire` as UTF-8.
+  void Send(std::string_view bytes, std::string& wire) const;
+  // Appends the code page 437 bytes of what was received to `data`; a character cut
+  // between two calls is completed by the next.
+  void Receive(std::string_view received, std::string& data);
+
+ private:
+  void Reject(std::string& data);
+
+  std::array<std::string, 128> upperHalf_;
+  // The character being decoded: its bytes so far and how many it has in all.
+  std::string pending_;
+  std::size_t expected_ = 0;
+};
+
+}  // namespace tunx

@@ -1,0 +1,96 @@
+#include "startup/door32_drop_file.h"
+
+#include <string>
+
+#include "platform/error_report.h"
+#include "platform/port_names.h"
+#include "startup/door.h"
+#include "startup/drop_file.h"
+#include "startup/link_setup.h"
+#include "startup/number_text.h"
+
+namespace tunx {
+namespace {
+
+// Line 1: how the caller is connected.
+constexpr std::string_view kLocal = "0";
+constexpr std::string_view kSerial = "1";
+constexpr std::string_view kSocket = "2";
+// A socket has no speed; this stands in where the BBS wrote none.
+constexpr char kSocketSpeed[] = "38400";
+// Descriptors are small numbers; more digits than this is not one.
+constexpr std::size_t kMostHandleDigits = 9;
+
+std::string NextLine() { return Host().files.ReadLine(DropFile()); }
+
+void SkipLines(int count) {
+  for (int i = 0; i < count; ++i) NextLine();
+}
+
+std::string WithoutBlanks(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The descriptor the BBS names on line 2, once it is shown to be a connected stream socket;
+// anything else is a fault of the drop file.
+int CallerSocket(const std::string& handleLine) {
+  const std::string digits = WithoutBlanks(handleLine);
+  const bool number = !digits.empty() && digits.size() <= kMostHandleDigits &&
+                      digits.find_first_not_of("0123456789") == std::string::npos;
+  const int fd = number ? std::stoi(digits) : -1;
+  if (!Host().line.IsCallerSocket(fd)) ReportError(ErrorCode::kBadFileNameOrNumber);
+  return fd;
+}
+
+void UseSocket(DoorState& door, const std::string& handleLine, const std::string& speed) {
+  door.socketPort = SocketPortName(CallerSocket(handleLine));
+  door.connectSpeed = NumberValue(speed) >= 1 ? speed : kSocketSpeed;
+  // The carrier watch, the sysop check included, looks at the socket from here on.
+  Host().uart.Attach(door.socketPort);
+}
+
+}  // namespace
+
+bool IsDoor32DropFile(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return name == "DOOR32.SYS" || name == "door32.sys";
+}
+
+void ReadDoor32DropFile() {
+  DoorState& door = Door();
+  door.startupStage = StartupStage::kSysReader;
+  OpenDropFile();
+  const std::string commType = WithoutBlanks(NextLine());
+  const std::string handle = NextLine();
+  const std::string speed = NextLine();
+  // Lines 4 and 5: the BBS's name and the caller's record number.
+  SkipLines(2);
+  door.callerName = NextLine();
+  // Lines 7 to 9: the caller's alias, security level and minutes left.
+  SkipLines(3);
+  const std::string emulation = NextLine();
+  // Line 11, the node, must be there although the command tail gives the door its node.
+  SkipLines(1);
+
+  if (door.callerName == "Sysop") door.callerName = "SYSOP";
+  // The blanks make sure the name split finds one.
+  door.callerName += "   ";
+  door.eightBitLine = kEightBitLine;
+  door.graphicsMode = NumberValue(emulation) >= 1 ? kGraphicsColor : kGraphicsPlain;
+  door.snoopOn = true;
+  if (commType == kLocal) {
+    door.connectSpeed = "0";
+  } else if (commType == kSerial) {
+    door.connectSpeed = speed;
+  } else if (commType == kSocket) {
+    UseSocket(door, handle, speed);
+  } else {
+    ReportError(ErrorCode::kBadFileNameOrNumber);
+  }
+  SetUpLink();
+}
+
+}  // namespace tunx

@@ -1,0 +1,168 @@
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/door_call_fixture.h"
+#include "platform/cp437.h"
+
+namespace tunx::e2e {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr int kSocketFd = 5;
+constexpr int kCarrierLost = 1;
+constexpr int kErrorEnd = 4;
+constexpr Millis kHangUpEnd{1000};
+
+// The door's telnet requests: WILL ECHO, WILL SGA, DO SGA, WILL BINARY, DO BINARY.
+const std::string kDoorRequests = "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x00\xFF\xFD\x00"s;
+// What a BBS terminal sends as soon as it connects: it offers its terminal type and window
+// size, agrees to the door's echo and asks for no go-ahead and binary.
+const std::string kTerminalOpening =
+    "\xFF\xFB\x18\xFF\xFB\x1F\xFF\xFD\x01\xFF\xFD\x03\xFF\xFB\x03\xFF\xFD\x00\xFF\xFB\x00"s;
+// The door refuses the terminal type and the window size.
+const std::string kDoorRefusals = "\xFF\xFE\x18\xFF\xFE\x1F"s;
+
+// The eleven lines of a DOOR32.SYS for a telnet caller on descriptor `handle`.
+std::vector<std::string> Door32Lines(const std::string& handle) {
+  return {"2", handle, "38400", "Night Owl BBS", "7", "JOHN DOE", "JD", "50", "60", "1", "1"};
+}
+
+// A call that a BBS starts with DOOR32.SYS, the caller's telnet connection handed over on
+// descriptor 5.
+class SocketCall : public DoorCallTest {
+ protected:
+  SocketCall() { def.dropFilePath = "DOOR32.SYS"; }
+
+  void StartOnSocket(std::vector<std::string> environment = {}) {
+    folder.WriteDoorDef(def);
+    folder.WriteLines("DOOR32.SYS", Door32Lines(std::to_string(kSocketFd)));
+    DoorLaunch launch;
+    launch.line = CallerLine::kSocket;
+    launch.socketFd = kSocketFd;
+    launch.telnet = true;
+    launch.environment = std::move(environment);
+    Launch(launch);
+  }
+
+  void AwaitCommands(const std::string& commands) {
+    ASSERT_TRUE(door->PumpUntil([&] { return door->Commands().size() >= commands.size(); },
+                                kPatience))
+        << door->Report();
+    EXPECT_EQ(door->Commands(), commands);
+  }
+};
+
+TEST_F(SocketCall, NegotiationBeforeTheFirstAnswerIsAnsweredAndNeverTakenForKeys) {
+  StartOnSocket();
+  door->Send(kTerminalOpening);
+  CallerBytes expected(true);
+  expected.TitleScreen();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  ASSERT_NO_FATAL_FAILURE(AwaitCommands(kDoorRequests + kDoorRefusals));
+  // A telnet client ends a line with CR NUL; a window-size report may come at any time.
+  door->Send("c\r\0"s + "\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0"s);
+  expected.Typed("c\r");
+  expected.Menu();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  door->Send("20\r\n");
+  expected.Typed("20\r");
+  expected.ReturnToBbs(def.bbsName);
+  ASSERT_EQ(door->AwaitExit(), 0) << door->Report();
+  EXPECT_TRUE(SameStream(door->Received(), expected.Bytes())) << door->Report();
+  EXPECT_EQ(door->Commands(), kDoorRequests + kDoorRefusals);
+
+  // The door left the BBS its socket and its caller.
+  const std::string back = "Back at Night Owl BBS";
+  ASSERT_EQ(write(door->DoorSocket(), back.data(), back.size()), static_cast<ssize_t>(back.size()));
+  EXPECT_TRUE(door->AwaitFromBbs(back)) << door->Report();
+}
+
+TEST_F(SocketCall, AByte255InAReviewIsSentDoubledAndArrivesOnce) {
+  const std::vector<std::string> lines = {"Nothing but \xFF\xFF", "caf\x82 \xFF end", "last line"};
+  folder.WriteLines("TUNX1.TXT", lines);
+  StartOnSocket();
+  CallerBytes expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  Answer("1\r", expected);
+  expected.Page(lines, 0, lines.size());
+  expected.PagePrompt();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  EXPECT_NE(door->RawReceived().find("Nothing but \xFF\xFF\xFF\xFF\r"), std::string::npos);
+  EXPECT_NE(door->RawReceived().find("caf\x82 \xFF\xFF end\r"), std::string::npos);
+  EXPECT_EQ(door->Commands(), kDoorRequests);
+  door->AwaitConsoleText("caf\u00E9 \u00A0 end");
+}
+
+TEST_F(SocketCall, AHangUpInTheMiddleOfAPageEndsTheCallAtOnce) {
+  // Four pages of long lines: far more than a socket holds for a caller who does not read.
+  folder.WriteLines("TUNX1.TXT", NumberedLines("TUNX1", 83, 4000));
+  StartOnSocket();
+  door->AwaitCallerText("(Q)UIT");
+  door->Send(kTerminalOpening + "c\r\0"s);
+  door->AwaitCallerText(" SELECT A NUMBER ->");
+  door->Send("1;c;c;c\r\0"s);
+  door->AwaitCallerText("TUNX1 line 3.");
+  door->StopReading();
+  // The door fills the socket and then waits for room in it.
+  ASSERT_FALSE(door->AwaitExit(Millis(300)).has_value()) << door->Report();
+  door->HangUp();
+  const Clock::time_point hungUp = Clock::now();
+  const std::optional<int> status = door->AwaitExit(kHangUpEnd);
+  ASSERT_TRUE(status.has_value()) << "the door still runs a second after the hang-up\n"
+                                  << door->Report();
+  EXPECT_LE(Clock::now() - hungUp, kHangUpEnd);
+  EXPECT_EQ(*status, kCarrierLost) << door->Report();
+  EXPECT_FALSE(folder.Exists("ERRORS.DOR")) << folder.Read("ERRORS.DOR");
+  EXPECT_TRUE(door->Console().Shows("(**CARRIER DROPPED**)")) << door->Report();
+}
+
+// The whole visit reaches a UTF-8 caller as the code page 437 visit would, each byte above
+// 127 as the character the console draws for it.
+TEST_F(SocketCall, AUtf8CallerGetsTheVisitInUtf8) {
+  const std::vector<std::string> lines = {"caf\x82 \xC9\xCD\xBB \xFF"};
+  folder.WriteLines("TUNX1.TXT", lines);
+  StartOnSocket({"TUNX_UTF8=1"});
+  CallerBytes expected(true);
+  expected.TitleScreen();
+  expected.Typed("c\r");
+  expected.Menu();
+  expected.Typed("1\r");
+  expected.Page(lines, 0, lines.size());
+  expected.PagePrompt();
+  expected.Typed("q\r");
+  expected.Menu();
+  expected.Typed("20\r");
+  expected.ReturnToBbs(def.bbsName);
+  door->Send("c\r\0"s + "1\r\0"s + "q\r\0"s + "20\r\0"s);
+  ASSERT_EQ(door->AwaitExit(), 0) << door->Report();
+  std::string utf8;
+  for (char c : expected.Bytes()) {
+    utf8 += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : Cp437ToUtf8(std::string(1, c));
+  }
+  EXPECT_TRUE(SameStream(door->Received(), utf8)) << door->Report();
+  EXPECT_NE(door->Received().find("caf\u00E9 \u2554\u2550\u2557 \u00A0\r"), std::string::npos);
+}
+
+// Descriptor 1 is the sysop's terminal, not a socket; descriptor 9 is not open.
+TEST_F(SocketCall, AHandleThatIsNoSocketIsTheDropFileReport) {
+  for (const char* handle : {"1", "9"}) {
+    SCOPED_TRACE(handle);
+    folder.WriteDoorDef(def);
+    folder.WriteLines("DOOR32.SYS", Door32Lines(handle));
+    DoorLaunch launch;
+    launch.line = CallerLine::kSocket;
+    launch.socketFd = kSocketFd;
+    launch.telnet = true;
+    Launch(launch);
+    EXPECT_EQ(door->AwaitExit(), kErrorEnd) << door->Report();
+    EXPECT_TRUE(door->Console().Shows("ERROR WITH PCBoard.SYS FILE: DOOR32.SYS")) << door->Report();
+    EXPECT_EQ(door->RawReceived(), "");
+  }
+}
+
+}  // namespace
+}  // namespace tunx::e2e

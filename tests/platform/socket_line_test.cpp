@@ -1,0 +1,259 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "line_test_support.h"
+#include "platform/console.h"
+#include "platform/counted_keyboard.h"
+#include "platform/error_report.h"
+#include "platform/port_names.h"
+#include "platform/real_clock.h"
+#include "platform/real_serial_line.h"
+#include "platform/real_waiter.h"
+
+namespace tunx::testing {
+namespace {
+
+using ::testing::IsEmpty;
+using namespace std::string_literals;
+
+const std::string kOpening = "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x00\xFF\xFD\x00"s;
+
+// Reads what reaches `fd` within timeoutMs, up to `count` bytes.
+std::string ReadFrom(int fd, std::size_t count, int timeoutMs) {
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (got.size() < count) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd in{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&in, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, count - got.size()));
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+void WriteTo(int fd, const std::string& bytes) {
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+bool AwaitReadable(int fd, int timeoutMs) {
+  pollfd in{fd, POLLIN, 0};
+  return poll(&in, 1, timeoutMs) == 1;
+}
+
+// A connected pair of stream sockets: the door's end, as a BBS hands it over, and the
+// caller's.
+struct SocketPair {
+  SocketPair() {
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0) {
+      door = fds[0];
+      caller = fds[1];
+    }
+  }
+  ~SocketPair() {
+    for (int fd : {door, caller}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  void CloseCaller() {
+    close(caller);
+    caller = -1;
+  }
+  std::string PortText() const { return SocketPortName(door) + ": 38400,N,8,1,CS,DS,CD"; }
+  int door = -1;
+  int caller = -1;
+};
+
+class SocketLineTest : public ::testing::Test {
+ protected:
+  // Opens the line on the door's end; the caller reads the door's telnet requests.
+  void OpenLine() {
+    line.Open(sockets.PortText());
+    ASSERT_TRUE(line.IsOpen());
+    line.Flush();
+    ASSERT_EQ(ReadFrom(sockets.caller, kOpening.size(), 2000), kOpening);
+  }
+  // Everything the door takes from what has arrived.
+  std::string Taken() {
+    std::string taken;
+    while (line.CharWaiting()) taken += line.ReadChar();
+    return taken;
+  }
+
+  ErrorRecord errors;
+  SocketPair sockets;
+  RealSerialLine line;
+};
+
+TEST_F(SocketLineTest, SpeaksTelnetWithTheCallerAndDoublesByte255) {
+  OpenLine();
+  line.Write("page \xFF end\r\n");
+  line.Flush();
+  EXPECT_EQ(ReadFrom(sockets.caller, 13, 2000), "page \xFF\xFF end\r\n");
+
+  WriteTo(sockets.caller, "\xFF\xFB\x1F" "3\r\0" "c\r\n"s);
+  ASSERT_TRUE(AwaitReadable(sockets.door, 2000));
+  EXPECT_EQ(Taken(), "3\rc\r");
+  // The refusal of the caller's offer leaves with the next delivery.
+  line.Flush();
+  EXPECT_EQ(ReadFrom(sockets.caller, 3, 2000), "\xFF\xFE\x1F");
+  EXPECT_THAT(errors.Codes(), IsEmpty());
+}
+
+TEST_F(SocketLineTest, UnderTelnetAUtf8CallerGetsCharactersNotTelnetCommands) {
+  const EnvironmentVariable utf8("TUNX_UTF8", "1");
+  OpenLine();
+  // Byte 255 is the no-break space, which in UTF-8 holds no byte 255 to double.
+  line.Write("\xC9\xFF");
+  line.Flush();
+  EXPECT_EQ(ReadFrom(sockets.caller, 5, 2000), "\u2554\u00A0");
+  WriteTo(sockets.caller, "\xFF\xFF" "\u00E9\r\0"s);
+  ASSERT_TRUE(AwaitReadable(sockets.door, 2000));
+  EXPECT_EQ(Taken(), "\xFF\x82\r");
+}
+
+TEST_F(SocketLineTest, ClosingLeavesTheBbsItsSocket) {
+  OpenLine();
+  line.Write("Returning to Night Owl BBS\r\n");
+  line.Close();
+  EXPECT_EQ(ReadFrom(sockets.caller, 28, 2000), "Returning to Night Owl BBS\r\n");
+  EXPECT_NE(fcntl(sockets.door, F_GETFD), -1) << "the door closed the BBS's socket";
+  EXPECT_EQ(fcntl(sockets.door, F_GETFL) & O_NONBLOCK, 0) << "the BBS's socket was changed";
+  WriteTo(sockets.door, "back at the BBS");
+  EXPECT_EQ(ReadFrom(sockets.caller, 15, 2000), "back at the BBS");
+}
+
+TEST_F(SocketLineTest, TheCallerClosingIsAHangUp) {
+  OpenLine();
+  WriteTo(sockets.caller, "20\r");
+  sockets.CloseCaller();
+  ASSERT_TRUE(AwaitReadable(sockets.door, 2000));
+  EXPECT_EQ(Taken(), "20\r");
+  EXPECT_TRUE(line.HungUp());
+}
+
+TEST(SocketLine, AResetConnectionIsAHangUp) {
+  ErrorRecord errors;
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(door, 0);
+  RealSerialLine line;
+  line.Open(SocketPortName(door) + ": 38400,N,8,1,CS,DS,CD");
+  ASSERT_TRUE(line.IsOpen());
+  // Closing with a zero linger time resets the connection.
+  const linger reset{1, 0};
+  setsockopt(caller, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  close(caller);
+  ASSERT_TRUE(AwaitReadable(door, 2000));
+  EXPECT_FALSE(line.CharWaiting());
+  EXPECT_TRUE(line.HungUp());
+  line.Close();
+  close(door);
+  close(listener);
+}
+
+TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
+  ErrorRecord errors;
+  SocketPair stream;
+  int datagrams[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, datagrams), 0);
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  const int unconnected = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  Pipe pipe;
+  const int closedFd = dup(pipe.readEnd);
+  close(closedFd);
+  const struct {
+    const char* what;
+    int fd;
+    bool carries;
+  } cases[] = {
+      {"a connected stream socket", stream.door, true},
+      {"a datagram socket", datagrams[0], false},
+      {"a listening socket", listener, false},
+      {"a socket never connected", unconnected, false},
+      {"a pipe", pipe.readEnd, false},
+      {"a descriptor that is not open", closedFd, false},
+  };
+  RealSerialLine line;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(line.IsCallerSocket(c.fd), c.carries);
+    const std::size_t before = errors.Codes().size();
+    line.Open(SocketPortName(c.fd) + ": 38400,N,8,1,CS,DS,CD");
+    EXPECT_EQ(line.IsOpen(), c.carries);
+    if (!c.carries) {
+      ASSERT_EQ(errors.Codes().size(), before + 1);
+      EXPECT_EQ(errors.Codes().back(), ErrorCode::kBadFileNameOrNumber);
+    }
+    line.Close();
+  }
+  for (int fd : {datagrams[0], datagrams[1], listener, unconnected}) close(fd);
+}
+
+TEST(SocketLine, ASpeedNoSerialLineTakesStillOpensASocket) {
+  ErrorRecord errors;
+  SocketPair sockets;
+  RealSerialLine line;
+  line.Open(SocketPortName(sockets.door) + ": 33600,N,8,1,CS,DS,CD");
+  EXPECT_TRUE(line.IsOpen());
+  EXPECT_THAT(errors.Codes(), IsEmpty());
+}
+
+// Bytes that carry only negotiation leave nothing for the door to take; the line must
+// still wake the next wait when keys follow.
+TEST(SocketLineWaiter, KeysAfterNegotiationStillWakeTheDoor) {
+  ErrorRecord errors;
+  SocketPair sockets;
+  RealSerialLine line;
+  LocalScreen screen;
+  Console console{screen};
+  CountedKeyboard keyboard{console};
+  RealClock clock;
+  RealWaiter waiter{console, keyboard, line, clock};
+  line.Open(sockets.PortText());
+  ASSERT_TRUE(line.IsOpen());
+  WriteTo(sockets.caller, "\xFF\xFD\x01\xFF\xFB\x18");
+  waiter.Wait(clock.SecondsOfDay() + 30);
+  EXPECT_FALSE(line.CharWaiting());
+
+  std::thread caller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WriteTo(sockets.caller, "1");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  waiter.Wait(clock.SecondsOfDay() + 30);
+  caller.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_TRUE(line.CharWaiting());
+  EXPECT_EQ(line.ReadChar(), '1');
+}
+
+}  // namespace
+}  // namespace tunx::testing

@@ -1,0 +1,96 @@
+#include "platform/telnet_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tunx {
+namespace {
+
+constexpr char IAC = '\xFF';
+constexpr char DONT = '\xFE';
+constexpr char DO = '\xFD';
+constexpr char WONT = '\xFC';
+constexpr char WILL = '\xFB';
+constexpr char SB = '\xFA';
+constexpr char SE = '\xF0';
+constexpr char BINARY = 0;
+constexpr char ECHO = 1;
+constexpr char SGA = 3;
+constexpr char TTYPE = 24;
+constexpr char NAWS = 31;
+constexpr char LINEMODE = 34;
+
+std::string Bytes(std::initializer_list<char> bytes) { return std::string(bytes); }
+
+// A protocol that has sent its opening requests.
+struct Started {
+  Started() { protocol.Start(opening); }
+  TelnetProtocol protocol;
+  std::string opening;
+};
+
+TEST(TelnetProtocol, OpensByOfferingItsEchoAndAskingForBinaryAndNoGoAhead) {
+  Started line;
+  EXPECT_EQ(line.opening, Bytes({IAC, WILL, ECHO, IAC, WILL, SGA, IAC, DO, SGA, IAC, WILL, BINARY,
+                                 IAC, DO, BINARY}));
+}
+
+TEST(TelnetProtocol, DoublesByte255AndPassesEveryOtherByteUnchanged) {
+  Started line;
+  std::string all;
+  for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
+  std::string wire;
+  line.protocol.Send(all, wire);
+  EXPECT_EQ(wire, all + IAC);
+  wire.clear();
+  line.protocol.Send(Bytes({'a', IAC, IAC, 'b'}), wire);
+  EXPECT_EQ(wire, Bytes({'a', IAC, IAC, IAC, IAC, 'b'}));
+}
+
+struct ReceiveCase {
+  const char* name;
+  // Handed to the protocol one piece at a time.
+  std::vector<std::string> pieces;
+  std::string data;
+  std::string answers;
+};
+
+TEST(TelnetProtocol, TakesTheCallersDataApartFromTheNegotiation) {
+  const ReceiveCase cases[] = {
+      {"plain keys", {"3\r"}, "3\r", ""},
+      {"agreement to the door's requests needs no answer",
+       {Bytes({IAC, DO, ECHO, IAC, DO, SGA, IAC, WILL, SGA, IAC, DO, BINARY, IAC, WILL, BINARY})},
+       "",
+       ""},
+      {"options the door does not speak are refused",
+       {Bytes({IAC, WILL, TTYPE, IAC, WILL, NAWS, IAC, DO, TTYPE, IAC, WILL, LINEMODE})},
+       "",
+       Bytes({IAC, DONT, TTYPE, IAC, DONT, NAWS, IAC, WONT, TTYPE, IAC, DONT, LINEMODE})},
+      {"the caller's offer to echo is refused", {Bytes({IAC, WILL, ECHO})}, "", Bytes({IAC, DONT, ECHO})},
+      {"negotiation between keys", {Bytes({'1', IAC, WILL, NAWS, '2', '\r'})}, "12\r", Bytes({IAC, DONT, NAWS})},
+      {"a command cut between reads", {Bytes({'a', IAC}), Bytes({WILL}), Bytes({TTYPE, 'b'})}, "ab",
+       Bytes({IAC, DONT, TTYPE})},
+      {"a sub-negotiation carries no keys",
+       {Bytes({IAC, SB, NAWS, 0, 80, 0, 25, IAC, SE, 'c', '\r'})}, "c\r", ""},
+      {"a doubled 255 is one byte 255", {Bytes({'x', IAC, IAC, 'y'})}, "x\xFFy", ""},
+      {"CR NUL is CR", {Bytes({'1', '\r', '\0', '2', '\r', '\0'})}, "1\r2\r", ""},
+      {"CR LF is CR", {"1\r\n2\r\n"}, "1\r2\r", ""},
+      {"CR LF cut between reads", {"1\r", "\n2\r", std::string(1, '\0')}, "1\r2\r", ""},
+      {"a NUL or LF on its own is kept", {std::string("a\nb\0c", 5)}, std::string("a\nb\0c", 5), ""},
+      {"two Enters are two", {"\r\r\n"}, "\r\r", ""},
+  };
+  for (const ReceiveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Started line;
+    std::string data;
+    std::string answers;
+    for (const std::string& piece : c.pieces) line.protocol.Receive(piece, data, answers);
+    EXPECT_EQ(data, c.data);
+    EXPECT_EQ(answers, c.answers);
+  }
+}
+
+}  // namespace
+}  // namespace tunx
