@@ -4,7 +4,7 @@
 # Takes under a minute; prints one table with the targets beside the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 cmake -S . -B build-bench -DTUNX_BENCH=ON -DTUNX_TESTS=OFF >/dev/null
 cmake --build build-bench -j "$(nproc)" --target tunx_bench
 exec build-bench/bench/tunx_bench
