@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -15,7 +16,11 @@ int main(int argc, char** argv) {
   tunx::RealPlatform platform(argc, argv);
   tunx::DoorState state{};
   tunx::InstallDoor(state, platform.Get());
-  tunx::InstallStopSignals(tunx::StopOnSignal);
+  if (const int err = tunx::InstallStopSignals(tunx::StopOnSignal); err != 0) {
+    platform.Shutdown();
+    std::fprintf(stderr, "tunx: the stop signals cannot be set up: %s\n", std::strerror(err));
+    return static_cast<int>(ExitStatus::kError);
+  }
   ExitStatus status = ExitStatus::kError;
   // A failure the door could not trap, told once the sysop's terminal is back.
   std::optional<std::string> failure;

@@ -38,16 +38,27 @@ int OpenOrReport(const std::string& path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-// Returns 0 or the errno of the failure. The first write() carries all the bytes; only a
-// short write (a full disk, a signal) needs more.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+// Returns 0 or the errno of the failure; `written` counts the bytes that went out. The
+// first write() carries all the bytes; only a short write (a full disk, a signal) needs more.
+int WriteAll(int fd, std::string_view bytes, std::size_t& written) {
+  written = 0;
+  while (written < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + written, bytes.size() - written);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return put < 0 ? errno : EIO;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
+    written += static_cast<std::size_t>(put);
   }
   return 0;
+}
+
+// Takes back the `written` bytes an appending write left at the end of the file, so that
+// the next line starts on a line of its own. Only while they are still last: what another
+// process appended after them is never cut.
+void UndoAppend(int fd, std::size_t written) {
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  struct stat info {};
+  if (end < 0 || ::fstat(fd, &info) != 0 || info.st_size != end) return;
+  [[maybe_unused]] const int undone = ::ftruncate(fd, end - static_cast<off_t>(written));
 }
 
 }  // namespace
@@ -144,7 +155,11 @@ void Files::AppendLine(const std::string& path, const std::string& text) {
   // add their lines before or after this one, never inside it.
   const int fd = OpenOrReport(Resolve(path), O_WRONLY | O_APPEND | O_CREAT, 0644);
   if (fd < 0) return;
-  int err = WriteAll(fd, text + "\r\n");
+  // A line is appended whole or not at all: a full disk or the file-size limit leaves
+  // no part of it behind.
+  std::size_t written = 0;
+  int err = WriteAll(fd, text + "\r\n", written);
+  if (err != 0 && written > 0) UndoAppend(fd, written);
   if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
   if (err != 0) ReportError(ErrorCodeForErrno(err));
 }

@@ -29,7 +29,7 @@ struct Platform {
 };
 
 // Reads a line typed at the local keyboard, ended by Enter, echoing it on the local
-// screen; Backspace rubs out. Sleeps between keys; hot keys stay pending for the door.
+// screen; Backspace rubs out. Sleeps between keys; hot keys pressed meanwhile are dropped.
 std::string ReadTypedLine(Platform& platform);
 
 }  // namespace tunx

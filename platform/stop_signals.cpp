@@ -35,21 +35,28 @@ void DrainWakePipe() {
 
 }  // namespace
 
-void InstallStopSignals(StopHandler handler) {
+int InstallStopSignals(StopHandler handler) {
   theHandler = handler;
   if (wakeRead < 0) {
     int fds[2];
-    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
-      wakeRead = fds[0];
-      wakeWrite = fds[1];
-    }
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return errno;
+    wakeRead = fds[0];
+    wakeWrite = fds[1];
   }
   // Without SA_RESTART, so that a blocking write to the caller is interrupted too.
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) sigaction(signalNumber, &action, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    if (sigaction(signalNumber, &action, nullptr) != 0) return errno;
+  }
+  // Past the file-size limit a write fails with EFBIG, which is reported, instead of the
+  // signal killing the door.
+  action.sa_handler = SIG_IGN;
+  for (int signalNumber : {SIGPIPE, SIGXFSZ}) {
+    if (sigaction(signalNumber, &action, nullptr) != 0) return errno;
+  }
+  return 0;
 }
 
 int StopSignalFd() { return wakeRead; }

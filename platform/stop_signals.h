@@ -7,8 +7,10 @@ namespace tunx {
 
 using StopHandler = void (*)(int signalNumber);
 
-// Installs the signal handlers (SIGPIPE is ignored) and the door's handler for a stop.
-void InstallStopSignals(StopHandler handler);
+// Installs the signal handlers (SIGPIPE and SIGXFSZ are ignored: the write that met them
+// fails instead) and the door's handler for a stop. Returns 0, or the errno of the step
+// that failed: without them the door could not be stopped cleanly.
+[[nodiscard]] int InstallStopSignals(StopHandler handler);
 // A descriptor that becomes readable when a stop signal arrives, for the waiter's poll.
 int StopSignalFd();
 // Calls the stop handler when a stop signal has arrived; otherwise returns.

@@ -12,13 +12,11 @@
 namespace tunx {
 namespace {
 
-// Set while the time checks run, so that the message one of them sends does not start
-// the checks again. Cleared on every way out, the end of the program included.
-bool timeChecksRunning = false;
-
+// The flag is cleared on every way out, the end of the program included.
 void RunTimeChecks() {
-  if (timeChecksRunning) return;
-  const RunningFlag running(timeChecksRunning);
+  DoorState& door = Door();
+  if (door.timeChecksRunning) return;
+  const RunningFlag running(door.timeChecksRunning);
   CheckTimeLimit();
   CheckTimeWarning();
 }
@@ -80,7 +78,7 @@ void EmitText() {
   door.noLineEnd = kFlagOff;
   // Between two whole outputs, so that a hot key is serviced during a long page too; not
   // inside a time check's own message.
-  if (!timeChecksRunning) PollHotKeys();
+  if (!door.timeChecksRunning) PollHotKeys();
 }
 
 }  // namespace tunx

@@ -196,6 +196,10 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
       closefrom(3);
     }
     if (chdir(folder.c_str()) != 0) _exit(126);
+    for (const auto& [resource, value] : launch.limits) {
+      const rlimit limit{value, value};
+      if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) _exit(125);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

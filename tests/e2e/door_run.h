@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "e2e/telnet_wire.h"
@@ -47,6 +48,8 @@ struct DoorLaunch {
   // the COM variable, ...).
   std::vector<std::string> environment;
   std::string binary = TUNX_BINARY;
+  // Resource limits the door starts under, such as RLIMIT_FSIZE.
+  std::vector<std::pair<int, rlim_t>> limits;
   // Socket lines: the descriptor number the door finds the socket at (kSocket), and the
   // door's end when the test plays the caller elsewhere; otherwise the run makes a pair
   // and plays the caller on its other end.

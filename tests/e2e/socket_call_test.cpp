@@ -27,8 +27,8 @@ const std::string kTerminalOpening =
 const std::string kDoorRefusals = "\xFF\xFE\x18\xFF\xFE\x1F"s;
 
 // The eleven lines of a DOOR32.SYS for a telnet caller on descriptor `handle`.
-std::vector<std::string> Door32Lines(const std::string& handle) {
-  return {"2", handle, "38400", "Night Owl BBS", "7", "JOHN DOE", "JD", "50", "60", "1", "1"};
+std::vector<std::string> Door32Lines(const std::string& handle, const std::string& name = "JOHN DOE") {
+  return {"2", handle, "38400", "Night Owl BBS", "7", name, "JD", "50", "60", "1", "1"};
 }
 
 // A call that a BBS starts with DOOR32.SYS, the caller's telnet connection handed over on
@@ -37,9 +37,10 @@ class SocketCall : public DoorCallTest {
  protected:
   SocketCall() { def.dropFilePath = "DOOR32.SYS"; }
 
-  void StartOnSocket(std::vector<std::string> environment = {}) {
+  void StartOnSocket(std::vector<std::string> environment = {},
+                     const std::string& name = "JOHN DOE") {
     folder.WriteDoorDef(def);
-    folder.WriteLines("DOOR32.SYS", Door32Lines(std::to_string(kSocketFd)));
+    folder.WriteLines("DOOR32.SYS", Door32Lines(std::to_string(kSocketFd), name));
     DoorLaunch launch;
     launch.line = CallerLine::kSocket;
     launch.socketFd = kSocketFd;
@@ -145,6 +146,18 @@ TEST_F(SocketCall, AUtf8CallerGetsTheVisitInUtf8) {
   }
   EXPECT_TRUE(SameStream(door->Received(), utf8)) << door->Report();
   EXPECT_NE(door->Received().find("caf\u00E9 \u2554\u2550\u2557 \u00A0\r"), std::string::npos);
+}
+
+// The sysop calling in over the BBS's socket has a carrier there: the call is theirs on
+// the socket, not one at the console.
+TEST_F(SocketCall, TheSysopCallingInIsOnTheSocket) {
+  StartOnSocket({}, "Sysop");
+  CallerBytes expected(true);
+  expected.TitleScreen();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  door->Send("c\r\0"s + "20\r\0"s);
+  EXPECT_EQ(door->AwaitExit(), 0) << door->Report();
+  EXPECT_NE(door->Received().find(def.bbsName), std::string::npos) << door->Report();
 }
 
 // Descriptor 1 is the sysop's terminal, not a socket; descriptor 9 is not open.

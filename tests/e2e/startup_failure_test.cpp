@@ -135,6 +135,38 @@ TEST_P(ErrorLog, ADoorDefOfFiveItemsLogsCode62AndEnds) {
   EXPECT_TRUE(SameStream(folder.Read("ERRORS.DOR"), earlier + line));
 }
 
+// At the file-size limit the log line is left out whole, never cut, and the door still
+// ends with its error status rather than being killed by SIGXFSZ.
+TEST_F(DoorCallTest, ALogLineThatDoesNotFitIsLeftOutWhole) {
+  const std::string earlier = kLogCases[1].earlierLog;
+  for (const std::size_t room : {std::size_t{0}, std::size_t{10}}) {
+    SCOPED_TRACE(room);
+    folder.Write("ERRORS.DOR", earlier);
+    std::vector<std::string> items = def.Items();
+    items.resize(5);
+    folder.WriteLines("DOOR.DEF", items);
+    DoorLaunch launch;
+    launch.limits = {{RLIMIT_FSIZE, earlier.size() + room}};
+    Launch(launch);
+    EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
+    EXPECT_EQ(folder.Read("ERRORS.DOR"), earlier);
+  }
+}
+
+// With no descriptors to spare for the signals' wake-up pipe the door could not be stopped
+// cleanly, so it does not start.
+TEST_F(DoorCallTest, ADoorThatCannotSetUpItsStopSignalsSaysSoAndEnds) {
+  folder.WriteDoorDef(def);
+  folder.WriteSysDropFile(sys);
+  DoorLaunch launch;
+  launch.line = CallerLine::kStdioPipes;
+  launch.limits = {{RLIMIT_NOFILE, 4}};
+  Launch(launch);
+  EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
+  EXPECT_EQ(door->Received(), "");
+  EXPECT_NE(door->ErrorOutput().find("stop signals"), std::string::npos) << door->Report();
+}
+
 INSTANTIATE_TEST_SUITE_P(Logs, ErrorLog, ::testing::ValuesIn(kLogCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

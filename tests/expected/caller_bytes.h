@@ -41,6 +41,11 @@ class CallerBytes {
   // The echo of keys the caller typed (or a stacked answer fed): printable keys come back
   // as they are, Enter as an output of its own.
   CallerBytes& Typed(std::string_view keys);
+  // Bytes sent as they are, outside any output: the keys of a chat.
+  CallerBytes& Raw(std::string_view bytes) {
+    bytes_ += bytes;
+    return *this;
+  }
 
   // The door's screens.
   CallerBytes& ColorQuestion();

@@ -11,25 +11,16 @@
 
 namespace tunx::testing {
 
-std::optional<std::string> FakeKeyboard::PollKey() {
-  if (keys_.empty()) return std::nullopt;
-  std::string key = keys_.front();
-  keys_.pop_front();
-  return key;
-}
+std::optional<std::string> FakeKeyboard::PollKey() { return keys_.TakeKey(); }
 
-unsigned FakeKeyboard::TakeHotKeys() {
-  const unsigned keys = hotKeys_;
-  hotKeys_ = 0;
-  return keys;
-}
+unsigned FakeKeyboard::TakeHotKeys() { return keys_.TakeHotKeys(); }
 
 void FakeKeyboard::Type(const std::string& text) {
-  for (char c : text) keys_.emplace_back(1, c);
+  for (char c : text) keys_.PushKey(std::string(1, c));
 }
 
 void FakeKeyboard::PressExtended(unsigned char scanCode) {
-  keys_.push_back(std::string(1, '\0') + static_cast<char>(scanCode));
+  keys_.PushKey(std::string(1, '\0') + static_cast<char>(scanCode));
 }
 
 void FakeLine::Open(const std::string& text) {

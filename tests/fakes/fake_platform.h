@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "platform/key_queue.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
 
@@ -25,16 +26,15 @@ class FakeKeyboard : public Keyboard {
   // Each byte of text becomes one key.
   void Type(const std::string& text);
   void PressExtended(unsigned char scanCode);
-  void PressHotKey(HotKey key) { hotKeys_ |= key; }
-  bool Idle() const { return keys_.empty() && hotKeys_ == 0; }
+  void PressHotKey(HotKey key) { keys_.PushHotKey(key); }
+  bool Idle() const { return keys_.Empty(); }
   bool Attended() override { return attended; }
 
   // Whether a sysop's console is there.
   bool attended = true;
 
  private:
-  std::deque<std::string> keys_;
-  unsigned hotKeys_ = 0;
+  KeyQueue keys_;
 };
 
 class FakeLine : public SerialLine {

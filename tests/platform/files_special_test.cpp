@@ -92,7 +92,9 @@ TEST_F(FilesTest, AStopSignalEndsAReadOfAFileThatNeverEnds) {
   for (const bool items : {false, true}) {
     SCOPED_TRACE(items ? "items" : "lines");
     const auto status = RunInChild([&] {
-      InstallStopSignals([](int signalNumber) { _exit(kStoppedBy + signalNumber); });
+      if (InstallStopSignals([](int signalNumber) { _exit(kStoppedBy + signalNumber); }) != 0) {
+        return 1;
+      }
       const int handle = files_.OpenInput("ZERO.TXT");
       sigevent event{};
       event.sigev_notify = SIGEV_SIGNAL;

@@ -110,7 +110,7 @@ TEST_F(RealWaiterTest, AHangUpWakesItAndDropsTheCarrier) {
 
 TEST_F(RealWaiterTest, AStopSignalWakesItAndReachesTheHandler) {
   static int stoppedBy = 0;
-  InstallStopSignals([](int signalNumber) { stoppedBy = signalNumber; });
+  ASSERT_EQ(InstallStopSignals([](int signalNumber) { stoppedBy = signalNumber; }), 0);
   {
     Later stop(200, [] { kill(getpid(), SIGTERM); });
     EXPECT_TRUE(EndsEarly(3));

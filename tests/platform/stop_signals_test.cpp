@@ -22,10 +22,12 @@ class StopSignalsTest : public ::testing::Test {
  protected:
   StopSignalsTest() {
     stops.clear();
-    InstallStopSignals(RecordStop);
+    EXPECT_EQ(InstallStopSignals(RecordStop), 0);
   }
   ~StopSignalsTest() override {
-    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) std::signal(signalNumber, SIG_DFL);
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGXFSZ}) {
+      std::signal(signalNumber, SIG_DFL);
+    }
   }
 };
 
@@ -45,13 +47,17 @@ TEST_F(StopSignalsTest, EachStopSignalWakesThePipeAndReachesTheHandlerOnce) {
   }
 }
 
-TEST_F(StopSignalsTest, ABrokenPipeIsIgnored) {
-  struct sigaction action {};
-  sigaction(SIGPIPE, nullptr, &action);
-  EXPECT_EQ(action.sa_handler, SIG_IGN);
-  std::raise(SIGPIPE);
-  ActOnStopSignal();
-  EXPECT_TRUE(stops.empty());
+// A broken pipe and the file-size limit fail the write that met them instead.
+TEST_F(StopSignalsTest, ABrokenPipeAndTheFileSizeLimitAreIgnored) {
+  for (int signalNumber : {SIGPIPE, SIGXFSZ}) {
+    SCOPED_TRACE(signalNumber);
+    struct sigaction action {};
+    sigaction(signalNumber, nullptr, &action);
+    EXPECT_EQ(action.sa_handler, SIG_IGN);
+    std::raise(signalNumber);
+    ActOnStopSignal();
+    EXPECT_TRUE(stops.empty());
+  }
 }
 
 }  // namespace
