@@ -8,9 +8,10 @@ set -euo pipefail
 # console, libtelnet for telnet callers.
 packages=(g++ cmake make pkg-config libncurses-dev libtelnet-dev)
 if [ "${1:-}" = "--tests" ]; then
-  # GoogleTest, libvterm to read the door's console, and the telnet client the
-  # end-to-end tests call in with.
-  packages+=(libgtest-dev libgmock-dev libvterm-dev inetutils-telnet)
+  # GoogleTest, libvterm to read the door's console, the telnet client the end-to-end
+  # tests call in with; man-db renders the manual page in its test, and dpkg-dev and file
+  # let CPack build the Debian package and find its dependencies.
+  packages+=(libgtest-dev libgmock-dev libvterm-dev inetutils-telnet man-db dpkg-dev file)
 elif [ $# -gt 0 ]; then
   echo "usage: $0 [--tests]" >&2
   exit 2

@@ -206,7 +206,7 @@ TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
   ASSERT_EQ(listen(listener, 1), 0);
   const int unconnected = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   Pipe pipe;
-  const int closedFd = dup(pipe.readEnd);
+  const int closedFd = dup(pipe.ReadEnd());
   close(closedFd);
   const struct {
     const char* what;
@@ -217,7 +217,7 @@ TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
       {"a datagram socket", datagrams[0], false},
       {"a listening socket", listener, false},
       {"a socket never connected", unconnected, false},
-      {"a pipe", pipe.readEnd, false},
+      {"a pipe", pipe.ReadEnd(), false},
       {"a descriptor that is not open", closedFd, false},
   };
   RealSerialLine line;
