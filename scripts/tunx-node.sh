@@ -1,20 +1,20 @@
 #!/bin/sh
 # Runs the door for one node of a BBS that starts every node's doors from one directory.
 #
-#   tunx-node.sh NODE [ARGUMENT...]    run the door for NODE (what the BBS calls)
-#   tunx-node.sh --setup NODE DROPFILE make NODE's directory, its DOOR.DEF naming DROPFILE
+#   tunx-node NODE [ARGUMENT...]     run the door for NODE (what the BBS calls)
+#   tunx-node --setup NODE DROPFILE  make NODE's directory, its DOOR.DEF naming DROPFILE
 #
-# The door's home is the directory this script is in (or TUNX_HOME): the door `tunx`, the
-# shared DOOR.DEF (one item to a line), the review files TUNX*.TXT and ERRORS.DOR. Node n
-# runs in home/node<n>, whose own DOOR.DEF is the shared one with item 3, the drop file,
-# replaced by that node's; the review files and ERRORS.DOR are linked in from home before
-# every run, so that files added later are seen. The door gets the node number and the
-# other arguments, and keeps its standard input and output: the caller's line on a stdio
-# BBS. Ends with the door's exit status; 4 (the door's own for a failed start) when the
-# node cannot be run.
+# The door's home is the directory the launcher is started in (or TUNX_HOME): the shared
+# DOOR.DEF (one item to a line), the review files TUNX*.TXT, ERRORS.DOR and, unless the
+# door is installed on the PATH, the door `tunx` itself. Node n runs in home/node<n>, whose
+# own DOOR.DEF is the shared one with item 3, the drop file, replaced by that node's; the
+# review files and ERRORS.DOR are linked in from home before every run, so that files
+# added later are seen. The door gets the node number and the other arguments, and keeps
+# its standard input and output: the caller's line on a stdio BBS. Ends with the door's
+# exit status; 4 (the door's own for a failed start) when the node cannot be run.
 set -eu
 
-home=${TUNX_HOME:-$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)}
+home=${TUNX_HOME:-$(pwd)}
 
 fail() {
   echo "tunx-node: $*" >&2
@@ -60,5 +60,7 @@ dir=$home/node$node
 for file in "$home"/TUNX*.TXT "$home"/ERRORS.DOR; do
   if [ -e "$file" ]; then ln -sfn "$file" "$dir/$(basename -- "$file")"; fi
 done
+door=$home/tunx
+[ -x "$door" ] || door=$(command -v tunx) || fail "no door: neither $home/tunx nor tunx on the PATH"
 cd "$dir"
-exec "$home/tunx" "$@"
+exec "$door" "$@"

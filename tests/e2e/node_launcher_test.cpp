@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/door_call_fixture.h"
@@ -25,13 +26,13 @@ class NodeLauncher : public DoorCallTest {
     std::filesystem::create_directories(folder.PathOf("bbs/drop/node2"));
   }
 
-  // Runs the launcher with these arguments from the home, the caller on pipes.
-  void Run(const std::vector<std::string>& args) {
+  // Runs the launcher with these arguments in the home, the caller on pipes.
+  void Run(const std::vector<std::string>& args, std::vector<std::string> environment = {}) {
     DoorLaunch launch;
     launch.line = CallerLine::kStdioPipes;
     launch.binary = TUNX_NODE_LAUNCHER;
     launch.args = args;
-    launch.environment = {"TUNX_HOME=" + folder.Path()};
+    launch.environment = std::move(environment);
     Launch(launch);
   }
 
@@ -68,8 +69,11 @@ TEST_F(NodeLauncher, EachNodeRunsInItsOwnDirectoryWithItsOwnDropFile) {
   EXPECT_TRUE(folder.Exists("ERRORS.DOR"));
 
   // Node 1's DOOR.DEF names node 1's drop file, the comma in its path kept: the BBS has
-  // not written it, and the report names it whole.
-  Run({"1"});
+  // not written it, and the report names it whole. This time the door is the one
+  // installed on the PATH.
+  std::filesystem::remove(folder.PathOf("tunx"));
+  const std::string installed = std::filesystem::path(TUNX_BINARY).parent_path().string();
+  Run({"1"}, {"PATH=" + installed + ":/usr/bin:/bin"});
   EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
   EXPECT_NE(door->ErrorOutput().find("ERROR WITH PCBoard.SYS FILE: " +
                                      folder.PathOf("bbs/drop,a/node1/DOOR.SYS")),
