@@ -37,7 +37,9 @@ void SendLine() { Send(kFlagOff); }
 void SendText() { Send(kFlagOn); }
 
 void ClearScreen() {
-  Door().ioText = "\x0c";
+  // The form feed is the BBS terminals' clear; the ANSI clear and home after it, for a
+  // caller's terminal that ignores the form feed, is the sysop's choice.
+  Door().ioText = Host().ansiClear ? "\x0c\x1b[2J\x1b[H" : "\x0c";
   SendLine();
   if (Door().snoopOn) DrawStatusLine();
 }
