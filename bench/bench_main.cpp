@@ -1,5 +1,5 @@
 // Measures the door against its targets on the machine it runs on: idle cost at the menu
-// prompt, page and echo latency and start-up time against a minimal pager on the same kind
+// prompt and in an open chat, page and echo latency and start-up time against a minimal pager on the same kind
 // of pty, and peak memory on a call over standard input and output.
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +58,33 @@ long PeakMemoryKb(const DoorFolder& folder) {
   run.Send("q\r20\r");
   run.AwaitExit();
   return peakKb;
+}
+
+struct IdleCost {
+  double cpuMs = 0;
+  double runMs = 0;
+  double wakeUps = 0;
+};
+
+IdleCost Between(const ProcStats& before, const ProcStats& after) {
+  return {after.cpuMs - before.cpuMs, (after.runNs - before.runNs) / 1e6,
+          static_cast<double>(after.wakeUps - before.wakeUps)};
+}
+
+// The sysop presses F10 at the menu (as an xterm sends it) and nobody types: the cost of
+// an open chat over the idle time.
+IdleCost IdleChat(const DoorFolder& folder) {
+  PageSession session(folder.Path(), DoorLaunch{});
+  session.ReachMenu();
+  DoorRun& run = session.Run();
+  const std::size_t at = run.Received().size();
+  run.Type("\x1b[21~");
+  run.AwaitCallerText("Yo!  This is ", at);
+  run.AwaitConsoleText("SysOp - Hit ESC to exit chat mode");
+  run.PumpUntil([] { return false; }, Millis(20));
+  const ProcStats before = ReadProcStats(run.Pid());
+  run.PumpUntil([] { return false; }, kIdle);
+  return Between(before, ReadProcStats(run.Pid()));
 }
 
 struct Row {
@@ -132,10 +159,9 @@ int Run() {
   const double doorStartup = Median(doorStartups);
   const double minimalStartup = Median(minimalStartups);
   const long peakKb = PeakMemoryKb(stdioFolder);
+  const IdleCost chat = IdleChat(doorFolder);
 
-  const double idleCpuMs = after.cpuMs - before.cpuMs;
-  const double idleRunMs = (after.runNs - before.runNs) / 1e6;
-  const auto wakeUps = static_cast<double>(after.wakeUps - before.wakeUps);
+  const IdleCost menu = Between(before, after);
   const double doorPage = Median(door.Times().pageMs);
   const double minimalPage = Median(minimal.Times().pageMs);
   const double doorEcho = Median(door.Times().echoMs);
@@ -143,11 +169,18 @@ int Run() {
   const double peakMb = static_cast<double>(peakKb) / 1024.0;
 
   Print({
-      {"idle 10 s at the menu: CPU, utime+stime", Format("%.0f ms", idleCpuMs), "", "< 1 ms",
-       idleCpuMs < 1},
-      {"idle 10 s at the menu: CPU, schedstat", Format("%.3f ms", idleRunMs), "", "< 1 ms",
-       idleRunMs < 1},
-      {"idle 10 s at the menu: wake-ups", Format("%.0f", wakeUps), "", "0", wakeUps == 0},
+      {"idle 10 s at the menu: CPU, utime+stime", Format("%.0f ms", menu.cpuMs), "", "< 1 ms",
+       menu.cpuMs < 1},
+      {"idle 10 s at the menu: CPU, schedstat", Format("%.3f ms", menu.runMs), "", "< 1 ms",
+       menu.runMs < 1},
+      {"idle 10 s at the menu: wake-ups", Format("%.0f", menu.wakeUps), "", "0",
+       menu.wakeUps == 0},
+      {"idle 10 s in a chat: CPU, utime+stime", Format("%.0f ms", chat.cpuMs), "", "< 1 ms",
+       chat.cpuMs < 1},
+      {"idle 10 s in a chat: CPU, schedstat", Format("%.3f ms", chat.runMs), "", "< 1 ms",
+       chat.runMs < 1},
+      {"idle 10 s in a chat: wake-ups", Format("%.0f", chat.wakeUps), "", "0",
+       chat.wakeUps == 0},
       {"page: c, Enter -> last byte (median)", Format("%.3f ms", doorPage),
        Format("%.3f ms", minimalPage), Format("<= 1.2x (%.2fx)", doorPage / minimalPage),
        doorPage <= 1.2 * minimalPage},

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the door and its benchmark in build-bench/ and runs it: idle cost at the menu
-# prompt, page and echo latency and start-up against a minimal pager, peak memory.
-# Takes under a minute; prints one table with the targets beside the figures.
+# prompt and in an open chat, page and echo latency and start-up against a minimal pager,
+# peak memory. Takes about a minute; prints one table with the targets beside the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
