@@ -59,6 +59,11 @@ void RealUart::WithLine(const std::function<void(int readFd, int writeFd)>& use)
     use(STDIN_FILENO, STDOUT_FILENO);
     return;
   }
+  // The BBS's socket is looked at where it is, and stays open.
+  if (target->socket >= 0) {
+    use(target->socket, target->socket);
+    return;
+  }
   const int fd = open(target->device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   use(fd, fd);

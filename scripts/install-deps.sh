@@ -3,7 +3,10 @@
 # As root it runs apt-get; otherwise it prints the one command that would.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libncurses-dev libtelnet-dev libtelnet2 inetutils-telnet libgtest-dev libgmock-dev libvterm-dev)
+# man-db renders the manual page in its test; dpkg-dev and file let CPack build the
+# Debian package and find its dependencies.
+packages=(g++ cmake make pkg-config libncurses-dev libtelnet-dev libtelnet2 inetutils-telnet libgtest-dev
+  libgmock-dev libvterm-dev man-db dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

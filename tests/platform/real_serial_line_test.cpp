@@ -22,7 +22,7 @@ class RealSerialLineTest : public ::testing::Test {
  protected:
   termios FarSideMode() const {
     termios mode{};
-    tcgetattr(pty.slave, &mode);
+    tcgetattr(pty.Slave(), &mode);
     return mode;
   }
   // What a line may hold from its last user: every setting the door must change.
@@ -33,7 +33,7 @@ class RealSerialLineTest : public ::testing::Test {
     mode.c_iflag |= IXON | IXOFF;
     mode.c_lflag |= ICANON | ECHO | ISIG;
     mode.c_oflag |= OPOST;
-    tcsetattr(pty.slave, TCSANOW, &mode);
+    tcsetattr(pty.Slave(), TCSANOW, &mode);
   }
 
   PtyPair pty;
@@ -128,7 +128,7 @@ TEST_F(RealSerialLineTest, ALockedLineCannotBeOpenedAgain) {
   EXPECT_THAT(errors.Codes(),
               ElementsAre(ErrorCode::kFileAlreadyOpen, ErrorCode::kFileAlreadyOpen));
 
-  EXPECT_EQ(second.OpenFailure(), pty.slaveName + ": in use by another program");
+  EXPECT_EQ(second.OpenFailure(), pty.SlavePath() + ": in use by another program");
   EXPECT_EQ(line.OpenFailure(), "");
 
   line.Close();
@@ -160,19 +160,19 @@ TEST_F(RealSerialLineTest, APermissionRefusedNamesTheDevicesGroup) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     const bool dropped = geteuid() == 0 ? (setgid(65534) == 0 && setuid(65534) == 0)
-                                        : fchmod(pty.slave, 0) == 0;
+                                        : fchmod(pty.Slave(), 0) == 0;
     RealSerialLine lineOfNobody;
     if (dropped) lineOfNobody.Open("COM1: 2400,N,8,1");
     const std::string failure = lineOfNobody.OpenFailure();
-    _exit(write(answer.writeEnd, failure.data(), failure.size()) >= 0 ? 0 : 1);
+    _exit(write(answer.WriteEnd(), failure.data(), failure.size()) >= 0 ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
   struct stat device {};
-  ASSERT_EQ(fstat(pty.slave, &device), 0);
+  ASSERT_EQ(fstat(pty.Slave(), &device), 0);
   const group* owner = getgrgid(device.st_gid);
   ASSERT_NE(owner, nullptr);
-  EXPECT_EQ(answer.ReadAvailable(), pty.slaveName + ": permission denied, add the user to the " +
+  EXPECT_EQ(answer.ReadAvailable(), pty.SlavePath() + ": permission denied, add the user to the " +
                                         owner->gr_name + " group");
 }
 

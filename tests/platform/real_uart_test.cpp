@@ -72,11 +72,11 @@ TEST_F(RealUartTest, RecordsModemControlWritesThatAPtyIgnores) {
 
 TEST_F(RealUartTest, ALookAtAClosedLineLeavesItKeepingDtrOnClose) {
   termios mode{};
-  tcgetattr(pty.slave, &mode);
+  tcgetattr(pty.Slave(), &mode);
   mode.c_cflag |= HUPCL;
-  tcsetattr(pty.slave, TCSANOW, &mode);
+  tcsetattr(pty.Slave(), TCSANOW, &mode);
   uart.In(0x3FE);
-  tcgetattr(pty.slave, &mode);
+  tcgetattr(pty.Slave(), &mode);
   EXPECT_EQ(mode.c_cflag & HUPCL, 0u);
 }
 

@@ -123,8 +123,8 @@ TEST_F(RealWaiterTest, AStopSignalWakesItAndReachesTheHandler) {
 TEST(RealWaiterWithConsole, KeysLeftWaitingWakeItAgainOnlyOnceOneIsTaken) {
   const EnvironmentVariable term("TERM", "xterm");
   const PtyPair sysop;
-  Redirect input{STDIN_FILENO, sysop.slave};
-  Redirect output{STDOUT_FILENO, sysop.slave};
+  Redirect input{STDIN_FILENO, sysop.Slave()};
+  Redirect output{STDOUT_FILENO, sysop.Slave()};
   LocalScreen screen;
   Console console{screen};
   CountedKeyboard keyboard{console};

@@ -17,6 +17,7 @@
 #include "platform/port_names.h"
 #include "platform/real_clock.h"
 #include "platform/real_serial_line.h"
+#include "platform/real_uart.h"
 #include "platform/real_waiter.h"
 
 namespace tunx::testing {
@@ -174,6 +175,24 @@ TEST(SocketLine, AResetConnectionIsAHangUp) {
   close(listener);
 }
 
+// The sysop check looks at the carrier before the line is opened; a socket has it while
+// the caller is connected, before the open and after it.
+TEST_F(SocketLineTest, TheCarrierIsTheCallerStillConnected) {
+  constexpr std::uint8_t kCarrier = 0x80;
+  RealUart uart{line};
+  uart.Attach(SocketPortName(sockets.door));
+  EXPECT_EQ(uart.In(0x2FE), kCarrier) << "before the line is opened";
+  EXPECT_NE(fcntl(sockets.door, F_GETFD), -1) << "the look closed the BBS's socket";
+  OpenLine();
+  EXPECT_EQ(uart.In(0x2FE), kCarrier);
+  sockets.CloseCaller();
+  // The end of what the caller sent is the hang-up.
+  EXPECT_FALSE(line.CharWaiting());
+  EXPECT_EQ(uart.In(0x2FE), 0);
+  EXPECT_TRUE(line.HungUp());
+  EXPECT_THAT(errors.Codes(), IsEmpty());
+}
+
 TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
   ErrorRecord errors;
   SocketPair stream;
@@ -187,7 +206,7 @@ TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
   ASSERT_EQ(listen(listener, 1), 0);
   const int unconnected = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   Pipe pipe;
-  const int closedFd = dup(pipe.readEnd);
+  const int closedFd = dup(pipe.ReadEnd());
   close(closedFd);
   const struct {
     const char* what;
@@ -198,7 +217,7 @@ TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
       {"a datagram socket", datagrams[0], false},
       {"a listening socket", listener, false},
       {"a socket never connected", unconnected, false},
-      {"a pipe", pipe.readEnd, false},
+      {"a pipe", pipe.ReadEnd(), false},
       {"a descriptor that is not open", closedFd, false},
   };
   RealSerialLine line;
