@@ -6,7 +6,7 @@
 # when a target is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 cmake -S . -B build-bench -DTUNX_BENCH=ON -DTUNX_TESTS=OFF >/dev/null
 cmake --build build-bench -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target tunx_bench >/dev/null
 exec build-bench/bench/tunx_bench "$@"

@@ -38,7 +38,8 @@ class RealSerialLineTest : public ::testing::Test {
 
   PtyPair pty;
   ErrorRecord errors;
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
 };
 
 struct SettingsCase {
@@ -120,7 +121,7 @@ TEST_F(RealSerialLineTest, ReportsEachBadOpenAndStaysClosed) {
 TEST_F(RealSerialLineTest, ALockedLineCannotBeOpenedAgain) {
   line.Open("COM1: 2400,N,8,1");
   ASSERT_TRUE(line.IsOpen());
-  RealSerialLine second;
+  RealSerialLine second{clock};
   second.Open("COM1: 2400,N,8,1");
   EXPECT_FALSE(second.IsOpen());
   line.Open("COM1: 2400,N,8,1");
@@ -161,7 +162,7 @@ TEST_F(RealSerialLineTest, APermissionRefusedNamesTheDevicesGroup) {
   if (child == 0) {
     const bool dropped = geteuid() == 0 ? (setgid(65534) == 0 && setuid(65534) == 0)
                                         : fchmod(pty.Slave(), 0) == 0;
-    RealSerialLine lineOfNobody;
+    RealSerialLine lineOfNobody{clock};
     if (dropped) lineOfNobody.Open("COM1: 2400,N,8,1");
     const std::string failure = lineOfNobody.OpenFailure();
     _exit(write(answer.WriteEnd(), failure.data(), failure.size()) >= 0 ? 0 : 1);
@@ -184,7 +185,7 @@ TEST_F(RealSerialLineTest, ALineThatIsNotOpenReports52) {
   EXPECT_THAT(errors.Codes(), ElementsAre(52, 52, 52));
 }
 
-TEST_F(RealSerialLineTest, CarriesBytesBothWaysAndDeliversBeforeReading) {
+TEST_F(RealSerialLineTest, CarriesBytesBothWaysAndGathersTheEchoWithWhatFollows) {
   line.Open("COM1: 2400,N,8,1");
   line.Write("WELCOME\r\n");
   EXPECT_FALSE(pty.FarSideHasInput()) << "small writes are gathered";
@@ -196,11 +197,14 @@ TEST_F(RealSerialLineTest, CarriesBytesBothWaysAndDeliversBeforeReading) {
   ASSERT_TRUE(pty.AwaitDoorSide(1000));
   ASSERT_TRUE(line.CharWaiting());
   EXPECT_EQ(line.ReadChar(), '3');
-  line.Write("3");  // the echo goes out before the next look for input
+  line.Write("3");
   EXPECT_TRUE(line.CharWaiting());
-  EXPECT_EQ(pty.ReadAtFarSide(1, 1000), "3");
   EXPECT_EQ(line.ReadChar(), '\r');
   EXPECT_FALSE(line.CharWaiting());
+  EXPECT_FALSE(pty.FarSideHasInput()) << "reading delivers nothing by itself";
+  line.Write("\r\nPAGE");
+  line.DeliverWithoutWaiting();
+  EXPECT_EQ(pty.ReadAtFarSide(7, 1000), "3\r\nPAGE") << "the echo leaves with the next output";
   EXPECT_EQ(line.CharsTaken(), 2u);
   EXPECT_THAT(errors.Codes(), IsEmpty());
 }
