@@ -1,6 +1,8 @@
 #include "platform/real_serial_line.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -139,18 +141,25 @@ TEST_F(RealSerialLineTest, ALockedLineCannotBeOpenedAgain) {
 }
 
 TEST_F(RealSerialLineTest, AFailedOpenNamesTheDeviceAndTheCause) {
+  // A pseudo-terminal whose slave is still locked refuses its open with EIO, as the device
+  // file of a serial port without a UART does.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  const std::string locked = ptsname(master);
   const struct {
-    const char* openText;
-    const char* failure;
+    std::string openText;
+    std::string failure;
   } cases[] = {
       {"/nonexistent/ttyS0: 2400,N,8,1", "/nonexistent/ttyS0: no such device"},
       {"/dev/null: 2400,N,8,1", "/dev/null: not a serial device"},
       {"LPT1: 2400,N,8,1", "LPT1: not a port name (COMn, STDIO or a device path)"},
+      {locked + ": 2400,N,8,1", locked + ": no device answers there"},
   };
   for (const auto& c : cases) {
     line.Open(c.openText);
     EXPECT_EQ(line.OpenFailure(), c.failure);
   }
+  close(master);
 }
 
 // A user outside the device's group: run in a child that is nobody when the test is root,
