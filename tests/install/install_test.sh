@@ -10,5 +10,6 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 [ -f "$prefix/share/doc/tunx/README.md" ] || fail "no README in share/doc/tunx"
+[ -x "$prefix/bin/tunx-node" ] || fail "no per-node launcher bin/tunx-node"
 check_manual_page "$prefix/share/man/man1/tunx.1.gz"
 check_example_call "$prefix/bin/tunx" "$prefix/share/doc/tunx/examples"
