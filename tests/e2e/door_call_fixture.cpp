@@ -38,6 +38,20 @@ void DoorCallTest::ExpectReceived(const CallerBytes& expected) {
   ASSERT_TRUE(SameStream(door->Received(), expected.Bytes())) << door->Report();
 }
 
+void DoorCallTest::ExpectPage(std::string_view answer, const std::vector<std::string>& lines,
+                              std::size_t first, std::size_t count, CallerBytes& expected) {
+  Answer(answer, expected);
+  expected.Page(lines, first, count);
+  expected.PagePrompt();
+  ExpectReceived(expected);
+}
+
+void DoorCallTest::ExpectMenuAfter(std::string_view answer, CallerBytes& expected) {
+  Answer(answer, expected);
+  expected.Menu();
+  ExpectReceived(expected);
+}
+
 void DoorCallTest::ReachMenu(CallerBytes& expected) {
   expected.TitleScreen();
   ExpectReceived(expected);

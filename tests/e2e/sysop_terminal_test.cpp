@@ -168,13 +168,8 @@ TEST_F(PlainTerminalClear, EveryClearAlsoSendsTheAnsiClearAndHome) {
   CallerBytes expected(true);
   expected.AnsiClearToo();
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
-  Answer("2\r", expected);
-  expected.Page(lines, 0, lines.size());
-  expected.PagePrompt();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
-  Answer("q\r", expected);
-  expected.Menu();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectPage("2\r", lines, 0, lines.size(), expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectMenuAfter("q\r", expected));
   ReturnToBbs(expected, def.bbsName);
 }
 
