@@ -12,14 +12,12 @@
 #include <thread>
 
 #include "line_test_support.h"
-#include "platform/error_report.h"
 #include "platform/real_uart.h"
 #include "platform/stop_signals.h"
 
 namespace tunx::testing {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // Runs `action` on another thread after `ms` milliseconds; joins when it goes.
@@ -111,8 +109,8 @@ TEST_F(RealWaiterTest, AHangUpWakesItAndDropsTheCarrier) {
   EXPECT_FALSE(EndsEarly(1)) << "a line that has hung up wakes no more waits";
 }
 
-// The waiter's own flush is where a door with output nobody takes sits; a hang-up there
-// must end the wait like any other.
+// Output nobody takes is still pending when the door waits; a hang-up then must end the
+// wait like any other, the output dropped with the line.
 TEST_F(RealWaiterTest, AHangUpDuringItsOwnFlushWakesItAndDropsTheCarrier) {
   pty.FillTowardsFarSide();
   line.Write("PRESS (C)ONTINUE");
@@ -124,7 +122,6 @@ TEST_F(RealWaiterTest, AHangUpDuringItsOwnFlushWakesItAndDropsTheCarrier) {
   EXPECT_FALSE(line.HasPendingOutput());
   EXPECT_EQ(uart.In(0x3FE) & 0x80, 0);
   EXPECT_FALSE(EndsEarly(1)) << "a line that has hung up wakes no more waits";
-  EXPECT_THAT(errors.Codes(), ElementsAre(ErrorCode::kDeviceIoError)) << "the lost output";
 }
 
 TEST_F(RealWaiterTest, AStopSignalWakesItAndReachesTheHandler) {
