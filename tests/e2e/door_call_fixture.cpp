@@ -1,5 +1,7 @@
 #include "e2e/door_call_fixture.h"
 
+#include <string>
+
 namespace tunx::e2e {
 
 void DoorCallTest::Start(CallerLine line) {
@@ -70,6 +72,13 @@ void DoorCallTest::ReachTitle(CallerBytes& expected, const std::optional<std::st
   expected.SetColorOn(colorOn);
   expected.TitleScreen();
   ExpectReceived(expected);
+}
+
+void DoorCallTest::ReadOnePageReview(std::string_view choice,
+                                     const std::vector<std::string>& lines,
+                                     CallerBytes& expected) {
+  ASSERT_NO_FATAL_FAILURE(ExpectPage(std::string(choice) + "\r", lines, 0, lines.size(), expected));
+  ExpectMenuAfter("q\r", expected);
 }
 
 void DoorCallTest::ReturnToBbs(CallerBytes& expected, std::string_view bbsName) {

@@ -56,8 +56,7 @@ TEST_F(NodeLauncher, EachNodeRunsInItsOwnDirectoryWithItsOwnDropFile) {
   Run({"2"});
   CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
-  ASSERT_NO_FATAL_FAILURE(ExpectPage("1\r", review, 0, review.size(), expected));
-  ASSERT_NO_FATAL_FAILURE(ExpectMenuAfter("q\r", expected));
+  ASSERT_NO_FATAL_FAILURE(ReadOnePageReview("1", review, expected));
   ReturnToBbs(expected, def.bbsName);
   // The nodes share one error log.
   EXPECT_TRUE(std::filesystem::is_symlink(folder.PathOf("node2/ERRORS.DOR")));

@@ -168,8 +168,7 @@ TEST_F(PlainTerminalClear, EveryClearAlsoSendsTheAnsiClearAndHome) {
   CallerBytes expected(true);
   expected.AnsiClearToo();
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
-  ASSERT_NO_FATAL_FAILURE(ExpectPage("2\r", lines, 0, lines.size(), expected));
-  ASSERT_NO_FATAL_FAILURE(ExpectMenuAfter("q\r", expected));
+  ASSERT_NO_FATAL_FAILURE(ReadOnePageReview("2", lines, expected));
   ReturnToBbs(expected, def.bbsName);
 }
 
