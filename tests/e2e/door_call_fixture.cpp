@@ -1,5 +1,7 @@
 #include "e2e/door_call_fixture.h"
 
+#include <string>
+
 namespace tunx::e2e {
 
 void DoorCallTest::Start(CallerLine line) {
@@ -55,6 +57,18 @@ void DoorCallTest::ReachTitle(CallerBytes& expected, const std::optional<std::st
   }
   expected.SetColorOn(colorOn);
   expected.TitleScreen();
+  ExpectReceived(expected);
+}
+
+void DoorCallTest::ReadOnePageReview(std::string_view choice,
+                                     const std::vector<std::string>& lines,
+                                     CallerBytes& expected) {
+  Answer(std::string(choice) + "\r", expected);
+  expected.Page(lines, 0, lines.size());
+  expected.PagePrompt();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  Answer("q\r", expected);
+  expected.Menu();
   ExpectReceived(expected);
 }
 

@@ -43,6 +43,10 @@ class DoorCallTest : public ::testing::Test {
   // the title screen with colour on or off.
   void ReachTitle(CallerBytes& expected, const std::optional<std::string>& colorAnswer,
                   bool colorOn);
+  // At the menu the caller picks `choice`, a review that fits on one page, reads it and
+  // quits back to the menu.
+  void ReadOnePageReview(std::string_view choice, const std::vector<std::string>& lines,
+                         CallerBytes& expected);
   // The caller types 20 at the menu; the door names the BBS, sends nothing else and ends
   // with status 0.
   void ReturnToBbs(CallerBytes& expected, std::string_view bbsName);
