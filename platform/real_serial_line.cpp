@@ -54,6 +54,7 @@ std::string OpenCause(int err, const std::string& path) {
       return "no such device";
     case ENXIO:
     case ENODEV:
+    case EIO:  // a serial port's device file without a UART behind it
       return "no device answers there";
     case ENOTTY:
       return "not a serial device";
