@@ -73,11 +73,13 @@ struct RealPlatform::Parts {
   // Starts the console the first time it is wanted (the door's first wait, or the question
   // whether anybody is at the keyboard), once start-up has named the port: a caller on
   // standard input and output leaves no terminal for the sysop, and the screen is only
-  // kept.
+  // kept, for standard error at the end when that is the sysop's terminal.
   bool ConsoleRuns() {
     if (!consoleDecided) {
       consoleDecided = true;
       if (!CallerOnStdio()) console.Start();
+      // No console and no last screen to leave: nothing will ever show the screen.
+      if (!console.Started() && ScreenCopy() == nullptr) screen.StopKeeping();
     }
     return console.Started();
   }
