@@ -265,7 +265,6 @@ bool RealSerialLine::CharWaiting() {
     ReportError(ErrorCode::kBadFileNameOrNumber);
     return false;
   }
-  Flush();
   if (!HasBufferedInput()) FillInput();
   return HasBufferedInput();
 }

@@ -13,7 +13,9 @@ class SerialLine {
   virtual void Open(const std::string& openText) = 0;
   virtual bool IsOpen() const = 0;
   // Queues bytes for the caller; they are all delivered, in order, before the door next
-  // sleeps, reads or closes. Writing to a line that is not open reports code 52.
+  // sleeps or closes. Looking for input does not deliver them, so that the echo of a key
+  // typed ahead leaves in one write with what answers the keys after it. Writing to a
+  // line that is not open reports code 52.
   virtual void Write(std::string_view bytes) = 0;
   // Whether a received character is waiting; reports code 52 when the line is not open.
   virtual bool CharWaiting() = 0;

@@ -184,7 +184,7 @@ TEST_F(RealSerialLineTest, ALineThatIsNotOpenReports52) {
   EXPECT_THAT(errors.Codes(), ElementsAre(52, 52, 52));
 }
 
-TEST_F(RealSerialLineTest, CarriesBytesBothWaysAndDeliversBeforeReading) {
+TEST_F(RealSerialLineTest, CarriesBytesBothWaysAndTakesTypedAheadKeysBeforeDelivering) {
   line.Open("COM1: 2400,N,8,1");
   line.Write("WELCOME\r\n");
   EXPECT_FALSE(pty.FarSideHasInput()) << "small writes are gathered";
@@ -196,11 +196,15 @@ TEST_F(RealSerialLineTest, CarriesBytesBothWaysAndDeliversBeforeReading) {
   ASSERT_TRUE(pty.AwaitDoorSide(1000));
   ASSERT_TRUE(line.CharWaiting());
   EXPECT_EQ(line.ReadChar(), '3');
-  line.Write("3");  // the echo goes out before the next look for input
+  line.Write("3");
+  // The Enter typed ahead is taken before the echo leaves, which then goes with the answer.
   EXPECT_TRUE(line.CharWaiting());
-  EXPECT_EQ(pty.ReadAtFarSide(1, 1000), "3");
+  EXPECT_FALSE(pty.FarSideHasInput());
   EXPECT_EQ(line.ReadChar(), '\r');
   EXPECT_FALSE(line.CharWaiting());
+  line.Write("\r\nPAGE 1\r\n");
+  line.Flush();
+  EXPECT_EQ(pty.ReadAtFarSide(11, 1000), "3\r\nPAGE 1\r\n");
   EXPECT_EQ(line.CharsTaken(), 2u);
   EXPECT_THAT(errors.Codes(), IsEmpty());
 }
