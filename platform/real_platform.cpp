@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,12 @@ std::string JoinArguments(int argc, char** argv) {
     tail += argv[i];
   }
   return tail;
+}
+
+// A switch the sysop sets in the door's environment: on unless unset, empty or "0".
+bool SwitchedOn(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
 // Whether standard error leads to the caller too (or nowhere), so that nothing meant for
@@ -62,9 +69,12 @@ class ConsoleStartingWaiter : public Waiter {
 
 }  // namespace
 
-struct RealPlatform::Parts {
-  Parts(int argc, char** argv)
-      : platform{screen, keyboard, line, uart, clock, files, waiter, JoinArguments(argc, argv)} {
+// The sysop's screen and console, the caller's line and its modem registers, the clock,
+// the files and the waiter of a real run, and the choices that tie them together.
+struct RealMachine {
+  RealMachine(int argc, char** argv)
+      : platform{screen, keyboard, line, uart, clock, files, waiter, JoinArguments(argc, argv),
+                 SwitchedOn("TUNX_ANSI_CLEAR")} {
     screen.CopyNotesTo([this](std::string_view note) { CopyNote(note); });
   }
 
@@ -103,9 +113,9 @@ struct RealPlatform::Parts {
   LocalScreen screen;
   Console console{screen};
   CountedKeyboard keyboard{console, [this] { return ConsoleRuns(); }};
-  RealSerialLine line;
-  RealUart uart{line};
   RealClock clock;
+  RealSerialLine line{clock};
+  RealUart uart{line};
   Files files{"."};
   RealWaiter sleeper{console, keyboard, line, clock};
   ConsoleStartingWaiter waiter{[this] { return ConsoleRuns(); }, sleeper};
@@ -114,23 +124,23 @@ struct RealPlatform::Parts {
   bool shutDown = false;
 };
 
-RealPlatform::RealPlatform(int argc, char** argv) : parts_(std::make_unique<Parts>(argc, argv)) {}
+RealPlatform::RealPlatform(int argc, char** argv) : machine_(std::make_unique<RealMachine>(argc, argv)) {}
 
 RealPlatform::~RealPlatform() { Shutdown(); }
 
-Platform& RealPlatform::Get() { return parts_->platform; }
+Platform& RealPlatform::Get() { return machine_->platform; }
 
 void RealPlatform::Shutdown() {
-  Parts& parts = *parts_;
-  if (parts.shutDown) return;
-  parts.shutDown = true;
+  RealMachine& machine = *machine_;
+  if (machine.shutDown) return;
+  machine.shutDown = true;
   // Decided while the line still tells whether the caller is on standard input and output.
-  std::FILE* out = parts.ScreenCopy();
-  parts.line.Close();
-  parts.files.CloseAll();
-  parts.console.Stop();
+  std::FILE* out = machine.ScreenCopy();
+  machine.line.Close();
+  machine.files.CloseAll();
+  machine.console.Stop();
   if (out == nullptr) return;
-  PrintScreenText(parts.screen, out);
+  PrintScreenText(machine.screen, out);
   std::fflush(out);
 }
 

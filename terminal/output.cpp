@@ -12,16 +12,6 @@
 namespace tunx {
 namespace {
 
-// The flag is cleared on every way out, the end of the program included.
-void RunTimeChecks() {
-  DoorState& door = Door();
-  if (door.timeChecksRunning) return;
-  const RunningFlag running(door.timeChecksRunning);
-  const float now = SecondsOfDay();
-  CheckTimeLimit(now);
-  CheckTimeWarning(now);
-}
-
 void Send(float noLineEnd) {
   DoorState& door = Door();
   door.sendText = door.ioText;
@@ -33,12 +23,24 @@ void Send(float noLineEnd) {
 
 }  // namespace
 
+// The flag is cleared on every way out, the end of the program included.
+void RunTimeChecks() {
+  DoorState& door = Door();
+  if (door.timeChecksRunning) return;
+  const RunningFlag running(door.timeChecksRunning);
+  const float now = SecondsOfDay();
+  CheckTimeLimit(now);
+  CheckTimeWarning(now);
+}
+
 void SendLine() { Send(kFlagOff); }
 
 void SendText() { Send(kFlagOn); }
 
 void ClearScreen() {
-  Door().ioText = "\x0c";
+  // The form feed is the BBS terminals' clear; the ANSI clear and home after it, for a
+  // caller's terminal that ignores the form feed, is the sysop's choice.
+  Door().ioText = Host().ansiClear ? "\x0c\x1b[2J\x1b[H" : "\x0c";
   SendLine();
   if (Door().snoopOn) DrawStatusLine();
 }

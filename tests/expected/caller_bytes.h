@@ -24,6 +24,8 @@ class CallerBytes {
 
   const std::string& Bytes() const { return bytes_; }
   void SetColorOn(bool on) { colorOn_ = on; }
+  // Clears as the door sends them with the sysop's switch for plain terminals on.
+  void AnsiClearToo() { clear_ = "\f\x1b[2J\x1b[H"; }
 
   // The colour sequence the next outputs start with.
   CallerBytes& Color(std::string_view sequence);
@@ -32,7 +34,7 @@ class CallerBytes {
   CallerBytes& Line(std::string_view text = "", std::string_view position = "") {
     return Output(text, position, true);
   }
-  CallerBytes& Clear() { return Line("\f"); }
+  CallerBytes& Clear() { return Line(clear_); }
   // An item of the reader's screens: its colour, an empty line, then the text at its place.
   CallerBytes& Item(std::string_view color, std::string_view position, std::string_view text,
                     bool lineEnd = true);
@@ -60,6 +62,7 @@ class CallerBytes {
  private:
   bool colorOn_;
   std::string color_{kFirstColor};
+  std::string clear_ = "\f";
   std::string bytes_;
 };
 
