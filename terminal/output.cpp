@@ -8,6 +8,7 @@
 #include "supervision/status_line.h"
 #include "terminal/carrier.h"
 #include "terminal/color.h"
+#include "terminal/line_input.h"
 
 namespace tunx {
 namespace {
@@ -31,6 +32,7 @@ void RunTimeChecks() {
   const float now = SecondsOfDay();
   CheckTimeLimit(now);
   CheckTimeWarning(now);
+  CheckStalledCaller();
 }
 
 void SendLine() { Send(kFlagOff); }
