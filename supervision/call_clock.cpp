@@ -60,8 +60,6 @@ void CheckTimeWarning() {
   door.warnArmed = door.warnMinutes > 0 ? kFlagOn : kFlagOff;
 }
 
-std::optional<std::int64_t> CallEndSecond() { return FirstSecondAfter(Door().endTime); }
-
 std::int64_t NextTimeCheckSecond() {
   const DoorState& door = Door();
   const std::int64_t limit = FirstSecondAfter(door.endTime);

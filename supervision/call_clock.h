@@ -18,8 +18,6 @@ void ArmTimeWarning();
 // The first whole second of the clock past a moment: the time checks and the inactivity
 // time-out act once the clock is past theirs.
 std::int64_t FirstSecondAfter(float moment);
-// The first second of the door's clock at which CheckTimeLimit ends the call.
-std::optional<std::int64_t> CallEndSecond();
 // The first second at which CheckTimeLimit or CheckTimeWarning has something to do, so
 // that a door asleep at a prompt wakes for it.
 std::int64_t NextTimeCheckSecond();

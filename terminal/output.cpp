@@ -8,6 +8,7 @@
 #include "supervision/status_line.h"
 #include "terminal/carrier.h"
 #include "terminal/color.h"
+#include "terminal/line_input.h"
 
 namespace tunx {
 namespace {
@@ -30,6 +31,7 @@ void RunTimeChecks() {
   const RunningFlag running(door.timeChecksRunning);
   CheckTimeLimit();
   CheckTimeWarning();
+  CheckStalledCaller();
 }
 
 void SendLine() { Send(kFlagOff); }
