@@ -12,7 +12,6 @@
 
 #include "platform/console.h"
 #include "platform/counted_keyboard.h"
-#include "platform/error_report.h"
 #include "platform/files.h"
 #include "platform/local_screen.h"
 #include "platform/real_clock.h"
@@ -67,7 +66,6 @@ class LineOnPtyTest : public ::testing::Test {
     if (hangUp_.joinable()) hangUp_.join();
     line.Close();
     unsetenv("TUNX_COM2");
-    SetErrorHandler(nullptr);
   }
 
   // The caller's modem hangs up after the delay; returns the moment it did.

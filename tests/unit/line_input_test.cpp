@@ -218,7 +218,6 @@ TEST_F(LineInputTest, HotKeysAreServedWhileWaiting) {
     }
   };
   AskLine();
-  BindHotKeys(nullptr, nullptr, nullptr);
   EXPECT_EQ(hotKeyRuns, 1);
 }
 
