@@ -51,6 +51,8 @@ void ExitWithDtr() {
   throw ProgramEnd{ExitStatus::kError};
 }
 
+void EndAsItStands() { throw ProgramEnd{ExitStatus::kError}; }
+
 void StopOnSignal(int signalNumber) {
   // A hang-up signal is the caller's hang-up, whatever the line has seen of it so far.
   if (signalNumber == SIGHUP) LoseCarrier();

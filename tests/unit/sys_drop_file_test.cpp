@@ -50,9 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SysDropFileTest, ThirtyOneLinesAreReadAndTheCallGoesOn) {
   EXPECT_EQ(Call(SysFile({})), ExitStatus::kReturnedToBbs);
   EXPECT_EQ(state.connectSpeed, "2400");
-  EXPECT_EQ(state.eightBitLine, -1);
+  EXPECT_EQ(state.eightBitLine, kEightBitLine);
   EXPECT_EQ(state.callerName, "JOHN DOE   ");
-  EXPECT_EQ(state.graphicsMode, 2);
+  EXPECT_EQ(state.graphicsMode, kGraphicsColor);
   EXPECT_TRUE(state.snoopOn);
   EXPECT_EQ(host->line.openText, "COM1:2400,N,8,1,CS,DS,CD");
   EXPECT_FALSE(host->files.IsOpen(DropFile()));
@@ -113,12 +113,12 @@ TEST_P(SysGraphicsTest, ColourWhenTheLineStartsWithGr) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Line20, SysGraphicsTest,
-                         ::testing::Values(GraphicsCase{"GR", 2}, GraphicsCase{"GRAPHICS", 2}, GraphicsCase{"GRX", 2},
-                                           GraphicsCase{"NG", 1}, GraphicsCase{"gr", 1}, GraphicsCase{"", 1}));
+                         ::testing::Values(GraphicsCase{"GR", kGraphicsColor}, GraphicsCase{"GRAPHICS", kGraphicsColor}, GraphicsCase{"GRX", kGraphicsColor},
+                                           GraphicsCase{"NG", kGraphicsPlain}, GraphicsCase{"gr", kGraphicsPlain}, GraphicsCase{"", kGraphicsPlain}));
 
 TEST_F(SysDropFileTest, SevenDataBitsOpenWithEvenParityAndSkipTheColourQuestion) {
   Call(SysFile({{3, "7"}, {20, "NG"}}));
-  EXPECT_EQ(state.eightBitLine, 0);
+  EXPECT_EQ(state.eightBitLine, kSevenBitLine);
   EXPECT_EQ(host->line.openText, "COM1:2400,E,7,1,CS,DS,CD");
   EXPECT_EQ(host->line.sent.find("Use COLOR"), std::string::npos);
 }
