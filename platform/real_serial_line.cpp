@@ -69,6 +69,11 @@ struct Refusal {
   std::string cause;
 };
 
+// Carrier detect read through the UART's register map, like every other modem line.
+bool HasCarrier(int modemLines) {
+  return (RegistersForModemLines(modemLines).status & kCarrierDetectBit) != 0;
+}
+
 // Whether a rate the driver runs at serves for the one asked: within the 2% that an
 // asynchronous line tolerates, and that the kernel itself rounds by.
 bool CloseEnough(unsigned taken, unsigned rate) {
@@ -176,7 +181,7 @@ void RealSerialLine::OpenDevice(const std::string& path, const LineSettings& set
   if (lines) {
     hasModemLines_ = true;
     modemLines_ = *lines;
-    if ((modemLines_ & TIOCM_CAR) == 0) gone_ = true;
+    if (!HasCarrier(modemLines_)) gone_ = true;
   }
 }
 
@@ -344,7 +349,7 @@ void RealSerialLine::LookAtModemLines() {
   if (!hasModemLines_ || gone_) return;
   const std::optional<int> lines = readModemLines_(readFd_);
   // A device that no longer answers has gone with its caller.
-  if (!lines || (*lines & TIOCM_CAR) == 0) {
+  if (!lines || !HasCarrier(*lines)) {
     gone_ = true;
     return;
   }

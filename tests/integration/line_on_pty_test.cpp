@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include "platform/console.h"
+#include "platform/error_report.h"
 #include "platform/counted_keyboard.h"
 #include "platform/files.h"
 #include "platform/local_screen.h"
@@ -22,6 +25,7 @@
 #include "startup/link_setup.h"
 #include "startup/start_door.h"
 #include "terminal/line_input.h"
+#include "terminal/output.h"
 #include "support/pty_pair.h"
 #include "terminal/program_end.h"
 #include "unit/end_status.h"
@@ -47,9 +51,16 @@ class CountingWaiter : public Waiter {
   Waiter& waiter_;
 };
 
+// A serial device's modem lines played on the pty: what the line's reader of modem lines
+// reports, set by the test.
+std::atomic<int> playedModemLines{0};
+std::optional<int> ReadPlayedModemLines(int) { return playedModemLines.load(); }
+
 class LineOnPtyTest : public ::testing::Test {
  protected:
-  LineOnPtyTest() {
+  explicit LineOnPtyTest(ModemLinesReader readModemLines = ReadModemLines)
+      : line{clock, readModemLines} {
+    playedModemLines = TIOCM_CAR | TIOCM_DSR;
     setenv("TUNX_COM2", pty_.SlavePath().c_str(), 1);
     InstallDoor(state, platform);
     state.comPort = "COM2";
@@ -83,7 +94,7 @@ class LineOnPtyTest : public ::testing::Test {
   Console console{screen};  // never started: no sysop's terminal in a test
   CountedKeyboard keyboard{console};
   RealClock clock;
-  RealSerialLine line{clock};
+  RealSerialLine line;
   RealUart uart{line};
   Files files;
   RealWaiter realWaiter{console, keyboard, line, clock};
@@ -133,6 +144,72 @@ TEST_F(LineOnPtyTest, AnIdlePromptSleeps) {
               static_cast<long long>(wall.count()), waiter.waits);
   RecordProperty("cpu_microseconds", std::to_string(cpu));
   EXPECT_LE(waiter.waits, 3);
+}
+
+// The line as a serial device with modem lines; the pty carries its bytes.
+class ModemLineOnPtyTest : public LineOnPtyTest {
+ protected:
+  // The dropped output is reported as the door's trap sees it: code 57, passed over.
+  ModemLineOnPtyTest() : LineOnPtyTest(ReadPlayedModemLines) {
+    SetErrorHandler([](int) {});
+  }
+
+  // Reads whatever reaches the caller's side until the test ends, as a fast caller does.
+  void DrainFarSide() {
+    drain_ = std::thread([this] {
+      char bytes[4096];
+      while (!stopDraining_) {
+        pollfd fd{pty_.Master(), POLLIN, 0};
+        if (poll(&fd, 1, 50) > 0 && read(pty_.Master(), bytes, sizeof bytes) <= 0) return;
+      }
+    });
+  }
+
+  ~ModemLineOnPtyTest() override {
+    SetErrorHandler(nullptr);
+    stopDraining_ = true;
+    if (drain_.joinable()) drain_.join();
+  }
+
+  std::thread drain_;
+  std::atomic<bool> stopDraining_{false};
+};
+
+// Sends lines until the call ends, or for at most `limit`.
+void SendLinesFor(std::chrono::seconds limit) {
+  const auto until = Clock::now() + limit;
+  while (Clock::now() < until) {
+    Door().ioText = std::string(70, 'x');
+    SendLine();
+  }
+}
+
+enum class Moment { kAtAPrompt, kSendingToAFastCaller };
+
+// The carrier drops while the caller's modem stays connected: the door learns of it from
+// carrier detect alone, within about a second, whether it sleeps at a prompt or sends
+// without ever waiting for room.
+TEST_F(ModemLineOnPtyTest, ADroppedCarrierEndsTheCallWithinASecond) {
+  ASSERT_TRUE(line.HasModemLines());
+  for (const Moment moment : {Moment::kAtAPrompt, Moment::kSendingToAFastCaller}) {
+    const bool sending = moment == Moment::kSendingToAFastCaller;
+    SCOPED_TRACE(sending ? "sending" : "at a prompt");
+    if (!line.IsOpen()) line.Open("COM2:2400,N,8,1,CS,DS,CD");
+    playedModemLines = TIOCM_CAR | TIOCM_DSR;
+    if (sending && !drain_.joinable()) DrainFarSide();
+    std::atomic<Clock::time_point> droppedAt{};
+    std::thread drop([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      droppedAt = Clock::now();
+      playedModemLines = TIOCM_DSR;
+    });
+    const std::optional<ExitStatus> end =
+        sending ? EndStatus([] { SendLinesFor(std::chrono::seconds(5)); }) : EndStatus(AskLine);
+    const auto ended = Clock::now();
+    drop.join();
+    EXPECT_EQ(end, ExitStatus::kCarrierLost);
+    EXPECT_LT(ended - droppedAt.load(), std::chrono::milliseconds(1500));
+  }
 }
 
 }  // namespace
