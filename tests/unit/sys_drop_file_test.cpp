@@ -72,7 +72,7 @@ TEST_F(SysDropFileTest, TheFiftyTwoLineDoorSysIsReadByItsFirstThirtyOneLines) {
   for (const char* line : kFiftyTwoLineDoorSys) lines.emplace(static_cast<int>(lines.size()) + 1, line);
   ASSERT_EQ(lines.size(), 52u);
   EXPECT_EQ(DropFileTest::Call("DOOR.SYS", DropLines(lines, 52)), ExitStatus::kReturnedToBbs);
-  ExpectFields({"Jane Caller   ", "57600", 2, -1});
+  ExpectFields({"Jane Caller   ", "57600", kGraphicsColor, kEightBitLine});
   EXPECT_EQ(state.callerFirstName, "Jane");
   EXPECT_EQ(state.callerLastName, "Caller");
 }
