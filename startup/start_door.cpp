@@ -12,7 +12,7 @@
 #include "supervision/chat.h"
 #include "supervision/force_off.h"
 #include "supervision/hot_keys.h"
-#include "supervision/snoop.h"
+#include "supervision/status_line.h"
 
 namespace tunx {
 namespace {
