@@ -6,9 +6,9 @@
 #include "supervision/call_clock.h"
 #include "supervision/hot_keys.h"
 #include "supervision/status_line.h"
-#include "terminal/carrier.h"
 #include "terminal/color.h"
 #include "terminal/line_input.h"
+#include "terminal/program_end.h"
 
 namespace tunx {
 namespace {

@@ -37,6 +37,13 @@ void EndProgram(ExitStatus status) {
   throw ProgramEnd{status};
 }
 
+void CheckCarrier() {
+  const DoorState& door = Door();
+  if (door.localMode) return;
+  if ((Host().uart.In(door.modemStatusPort) & kCarrierDetectBit) != 0) return;
+  LoseCarrier();
+}
+
 void LoseCarrier() {
   if (Door().snoopOn) Host().screen.WriteLine("(**CARRIER DROPPED**)");
   EndProgram(ExitStatus::kCarrierLost);

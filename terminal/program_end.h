@@ -1,10 +1,10 @@
 #pragma once
 
-// The ways the door ends, all in one place. A routine that ends the program is [[noreturn]]
-// and throws ProgramEnd, once the files and the line are closed (but for EndAsItStands); the
-// program entry catches it, restores the sysop's terminal and exits with the status, which
-// tells the BBS how the call ended. Continuing at the start of the main menu unwinds the same way, to the menu's
-// loop.
+// The ways the door ends, all in one place, and the carrier watch that ends it. A routine
+// that ends the program is [[noreturn]] and throws ProgramEnd, once the files and the line
+// are closed (but for EndAsItStands); the program entry catches it, restores the sysop's
+// terminal and exits with the status, which tells the BBS how the call ended. Continuing
+// at the start of the main menu unwinds the same way, to the menu's loop.
 namespace tunx {
 
 enum class ExitStatus : int {
@@ -22,6 +22,9 @@ struct ProgramEnd {
 
 struct BackToMainMenu {};
 
+// The carrier watch: a caller on a line whose modem has dropped the carrier is gone, and
+// the call ends as LoseCarrier ends it. Nothing happens in local mode.
+void CheckCarrier();
 // Closes every file and the line; the first half of every end.
 void CloseFilesAndLine();
 // Ends the program at once; the line is closed without raising DTR again, and the ends

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "startup/drop_file_dispatch.h"
+#include "startup/drop_file.h"
 #include "startup/number_text.h"
 #include "unit/whole_call_test.h"
 

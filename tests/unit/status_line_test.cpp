@@ -6,7 +6,6 @@
 
 #include "startup/link_setup.h"
 #include "supervision/hot_keys.h"
-#include "supervision/snoop.h"
 #include "terminal/output.h"
 #include "unit/call_test.h"
 #include "unit/whole_call_test.h"
