@@ -4,10 +4,19 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libtelnet-dev libtelnet2 inetutils-telnet libgtest-dev libgmock-dev libvterm-dev)
+# clang and its sanitizer runtimes (libFuzzer among them) serve the fuzz runs only: as root
+# they are installed with the rest; otherwise their absence is noted and the fuzz runs skip.
+fuzzing=(clang libclang-rt-dev)
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
+missing_fuzzing=()
+for p in "${fuzzing[@]}"; do installed "$p" || missing_fuzzing+=("$p"); done
+if [ "$(id -u)" -eq 0 ]; then
+  missing+=("${missing_fuzzing[@]}")
+elif [ ${#missing_fuzzing[@]} -gt 0 ]; then
+  echo "For the fuzz runs: sudo apt-get install ${missing_fuzzing[*]}"
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
