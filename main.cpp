@@ -11,6 +11,12 @@
 #include "startup/start_door.h"
 #include "terminal/program_end.h"
 
+#ifdef TUNX_SANITIZE
+// ncurses keeps the screen it began for a terminal type it then finds no description of;
+// that memory is the library's, not a leak of the door's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:new_prescr\n"; }
+#endif
+
 int main(int argc, char** argv) {
   using tunx::ExitStatus;
   tunx::RealPlatform platform(argc, argv);
