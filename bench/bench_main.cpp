@@ -1,11 +1,15 @@
-// Measures the door against its targets on the machine it runs on: idle cost at the menu
-// prompt, page and echo latency and start-up time against a minimal pager on the same kind
-// of pty, and peak memory on a call over standard input and output.
+// Measures the door against its targets on the machine it runs on, each against a minimal
+// pager on the same kind of line in one run that takes the two turn about: idle cost at the
+// menu, at a page prompt and in a chat, page and echo latency, CPU per page, 40 copies
+// paging at once on two processors, start-up time and peak memory. With --check it exits 1 when a target
+// is missed.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "crowd.h"
 #include "e2e/door_folder.h"
 #include "e2e/door_run.h"
 #include "page_session.h"
@@ -24,20 +28,58 @@ using e2e::Millis;
 constexpr int kPages = 200;
 constexpr int kStartups = 15;
 constexpr Millis kIdle{10000};
+constexpr int kCrowdSize = 40;
+constexpr int kCrowdRounds = 20;
+constexpr int kSoloPagesPerRound = 5;
+const std::vector<int> kCrowdCpus = {0, 1};
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// A door folder for a caller in colour and a review long enough for every page.
-void PrepareFolder(const DoorFolder& folder, const std::string& port) {
+// A door folder for a caller in colour on standard input and output, with a review long
+// enough for every page.
+void PrepareFolder(const DoorFolder& folder) {
   e2e::DoorDef def;
-  def.comPort = port;
+  def.comPort = "STDIO";
   folder.WriteDoorDef(def);
   folder.WriteSysDropFile(e2e::SysDropFile{});
   const int lines = 20 + 21 * (kPages + 2);
   folder.WriteLines("TUNX1.TXT", e2e::NumberedLines("A review of the album, TUNX1", lines, 72));
+}
+
+struct Idle {
+  double cpuMs = 0;  // utime + stime
+  double runMs = 0;  // schedstat
+  double wakeUps = 0;
+};
+
+// What a program costs while it waits for the caller for kIdle.
+Idle MeasureIdle(DoorRun& run) {
+  const ProcStats before = ReadProcStats(run.Pid());
+  run.PumpUntil([] { return false; }, kIdle);
+  const ProcStats after = ReadProcStats(run.Pid());
+  return {after.cpuMs - before.cpuMs, (after.runNs - before.runNs) / 1e6,
+          static_cast<double>(after.wakeUps - before.wakeUps)};
+}
+
+// The sysop presses F10 at the menu, as an xterm sends it, and nobody types: what an open
+// chat costs. The caller is on a serial pty, so that the door has its console.
+Idle IdleChat() {
+  DoorFolder folder;
+  e2e::DoorDef def;
+  folder.WriteDoorDef(def);
+  folder.WriteSysDropFile(e2e::SysDropFile{});
+  PageSession session(folder.Path(), DoorLaunch{});
+  session.ReachMenu();
+  DoorRun& run = session.Run();
+  const std::size_t at = run.Received().size();
+  run.Type("\x1b[21~");
+  run.AwaitCallerText("Yo!  This is ", at);
+  run.AwaitConsoleText("SysOp - Hit ESC to exit chat mode");
+  run.PumpUntil([] { return false; }, Millis(20));
+  return MeasureIdle(run);
 }
 
 // Peak resident size of a visit over pipes, up to its goodbye, in kB.
@@ -60,8 +102,19 @@ long PeakMemoryKb(const DoorFolder& folder) {
   return peakKb;
 }
 
+// Milliseconds on a processor per page, from schedstat around the pages.
+class CpuPerPage {
+ public:
+  explicit CpuPerPage(pid_t pid) : pid_(pid), startNs_(ReadProcStats(pid).runNs) {}
+  double Ms(int pages) const { return (ReadProcStats(pid_).runNs - startNs_) / 1e6 / pages; }
+
+ private:
+  pid_t pid_;
+  double startNs_;
+};
+
 struct Row {
-  const char* what;
+  std::string what;
   std::string door;
   std::string minimal;
   std::string target;
@@ -74,102 +127,153 @@ std::string Format(const char* format, double value) {
   return text;
 }
 
+// A row for a figure of the door that must stay within `limit` times the minimal pager's.
+Row Ratio(const std::string& what, const char* unit, double door, double minimal, double limit) {
+  const std::string format = std::string("%.3f ") + unit;
+  return {what, Format(format.c_str(), door), Format(format.c_str(), minimal),
+          Format("<= %.2fx", limit) + Format(" (%.2fx)", door / minimal),
+          door <= limit * minimal};
+}
+
+std::vector<Row> IdleRows(const std::string& where, const Idle& idle) {
+  return {
+      {"idle 10 s " + where + ": CPU, utime+stime", Format("%.0f ms", idle.cpuMs), "", "0 ms",
+       idle.cpuMs == 0},
+      {"idle 10 s " + where + ": CPU, schedstat", Format("%.3f ms", idle.runMs), "", "< 1 ms",
+       idle.runMs < 1},
+      {"idle 10 s " + where + ": wake-ups", Format("%.0f", idle.wakeUps), "", "0",
+       idle.wakeUps == 0},
+  };
+}
+
 void Print(const std::vector<Row>& rows) {
-  std::printf("%-46s %14s %12s  %-22s %s\n", "measure", "door", "minimal", "target", "");
+  std::printf("%-48s %12s %12s  %-22s\n", "measure", "door", "minimal", "target");
   for (const Row& row : rows) {
-    std::printf("%-46s %14s %12s  %-22s %s\n", row.what, row.door.c_str(), row.minimal.c_str(),
-                row.target.c_str(), row.met ? "met" : "MISSED");
+    std::printf("%-48s %12s %12s  %-22s %s\n", row.what.c_str(), row.door.c_str(),
+                row.minimal.c_str(), row.target.c_str(), row.met ? "met" : "MISSED");
   }
 }
 
-int Run() {
+int Run(bool check) {
   DoorFolder doorFolder;
-  PrepareFolder(doorFolder, "COM1");
-  DoorFolder stdioFolder;
-  PrepareFolder(stdioFolder, "STDIO");
+  PrepareFolder(doorFolder);
+  DoorLaunch doorLaunch;
+  doorLaunch.line = CallerLine::kStdioPty;
 
-  std::printf("the door at the menu prompt for %lld s, then %d pages, against %s\n",
-              static_cast<long long>(kIdle.count() / 1000), kPages, MINIMAL_PAGER);
+  std::printf("the door on a caller's pty at standard input and output against %s\n",
+              MINIMAL_PAGER);
   // A first visit measures the door at rest and records its replies for the minimal pager.
-  ProcStats before;
-  ProcStats after;
+  std::vector<Row> rows;
   std::vector<std::string> doorReplies;
   {
-    PageSession door(doorFolder.Path(), DoorLaunch{});
+    PageSession door(doorFolder.Path(), doorLaunch);
     door.ReachMenu();
-    before = ReadProcStats(door.Run().Pid());
-    door.Run().PumpUntil([] { return false; }, kIdle);
-    after = ReadProcStats(door.Run().Pid());
+    const Idle atMenu = MeasureIdle(door.Run());
     door.OpenFile();
+    const Idle atPage = MeasureIdle(door.Run());
     for (int page = 0; page < kPages; ++page) door.NextPage();
     doorReplies = door.Times().replies;
+    for (const Row& row : IdleRows("at the menu", atMenu)) rows.push_back(row);
+    for (const Row& row : IdleRows("at a page prompt", atPage)) rows.push_back(row);
   }
+  for (const Row& row : IdleRows("in a chat", IdleChat())) rows.push_back(row);
 
   DoorFolder minimalFolder;
   const std::string replies = minimalFolder.PathOf("replies.bin");
   WriteReplies(replies, doorReplies);
-  DoorLaunch minimalLaunch;
+  DoorLaunch minimalLaunch = doorLaunch;
   minimalLaunch.binary = MINIMAL_PAGER;
   minimalLaunch.args = {replies};
 
   // The timed visits: door and minimal pager turn about, page by page.
-  PageSession door(doorFolder.Path(), DoorLaunch{});
+  PageSession door(doorFolder.Path(), doorLaunch);
   PageSession minimal(minimalFolder.Path(), minimalLaunch);
   door.ReachMenu();
   minimal.ReachMenu();
   door.OpenFile();
   minimal.OpenFile();
+  const CpuPerPage doorCpu(door.Run().Pid());
+  const CpuPerPage minimalCpu(minimal.Run().Pid());
   for (int page = 0; page < kPages; ++page) {
     door.NextPage();
     minimal.NextPage();
   }
+  const double doorCpuMs = doorCpu.Ms(kPages);
+  const double minimalCpuMs = minimalCpu.Ms(kPages);
+
   std::vector<double> doorStartups;
   std::vector<double> minimalStartups;
   for (int i = 0; i < kStartups; ++i) {
-    doorStartups.push_back(StartupMs(doorFolder.Path(), DoorLaunch{}));
+    doorStartups.push_back(StartupMs(doorFolder.Path(), doorLaunch));
     minimalStartups.push_back(StartupMs(minimalFolder.Path(), minimalLaunch));
   }
-  const double doorStartup = Median(doorStartups);
-  const double minimalStartup = Median(minimalStartups);
-  const long peakKb = PeakMemoryKb(stdioFolder);
 
-  const double idleCpuMs = after.cpuMs - before.cpuMs;
-  const double idleRunMs = (after.runNs - before.runNs) / 1e6;
-  const auto wakeUps = static_cast<double>(after.wakeUps - before.wakeUps);
-  const double doorPage = Median(door.Times().pageMs);
-  const double minimalPage = Median(minimal.Times().pageMs);
-  const double doorEcho = Median(door.Times().echoMs);
-  const double minimalEcho = Median(minimal.Times().echoMs);
-  const double peakMb = static_cast<double>(peakKb) / 1024.0;
+  // Many at once on two processors, each against one of its kind paging alone there.
+  DoorLaunch doorPinned = doorLaunch;
+  doorPinned.cpus = kCrowdCpus;
+  DoorLaunch minimalPinned = minimalLaunch;
+  minimalPinned.cpus = kCrowdCpus;
+  Crowd doorCrowd(doorFolder.Path(), doorPinned, kCrowdSize);
+  Crowd minimalCrowd(minimalFolder.Path(), minimalPinned, kCrowdSize);
+  doorCrowd.OpenFile();
+  minimalCrowd.OpenFile();
+  std::vector<double> doorSolo;
+  std::vector<double> minimalSolo;
+  std::vector<double> doorTogether;
+  std::vector<double> minimalTogether;
+  for (int round = 0; round < kCrowdRounds; ++round) {
+    for (int page = 0; page < kSoloPagesPerRound; ++page) {
+      doorSolo.push_back(doorCrowd.SoloPage());
+      minimalSolo.push_back(minimalCrowd.SoloPage());
+    }
+    doorCrowd.PageTogether(doorTogether);
+    minimalCrowd.PageTogether(minimalTogether);
+  }
+  const double doorGrowth = Median(doorTogether) / Median(doorSolo);
+  const double minimalGrowth = Median(minimalTogether) / Median(minimalSolo);
 
-  Print({
-      {"idle 10 s at the menu: CPU, utime+stime", Format("%.0f ms", idleCpuMs), "", "< 1 ms",
-       idleCpuMs < 1},
-      {"idle 10 s at the menu: CPU, schedstat", Format("%.3f ms", idleRunMs), "", "< 1 ms",
-       idleRunMs < 1},
-      {"idle 10 s at the menu: wake-ups", Format("%.0f", wakeUps), "", "0", wakeUps == 0},
-      {"page: c, Enter -> last byte (median)", Format("%.3f ms", doorPage),
-       Format("%.3f ms", minimalPage), Format("<= 1.2x (%.2fx)", doorPage / minimalPage),
-       doorPage <= 1.2 * minimalPage},
-      {"echo of a typed key (median)", Format("%.3f ms", doorEcho), Format("%.3f ms", minimalEcho),
-       Format("<= 1.1x (%.2fx)", doorEcho / minimalEcho), doorEcho <= 1.1 * minimalEcho},
-      {"start-up to the title page (median)", Format("%.2f ms", doorStartup),
-       Format("%.2f ms", minimalStartup), Format("<= 2x (%.2fx)", doorStartup / minimalStartup),
-       doorStartup <= 2 * minimalStartup},
-      {"peak memory, stdio call (VmHWM)", Format("%.2f MB", peakMb), "", "< 3.5 MB",
-       peakMb < 3.5},
-  });
-  return 0;
+  const double peakMb = static_cast<double>(PeakMemoryKb(doorFolder)) / 1024.0;
+
+  rows.push_back(Ratio("page: Enter -> last byte (median)", "ms", Median(door.Times().pageMs),
+                       Median(minimal.Times().pageMs), 1.1));
+  rows.push_back(Ratio("CPU per page, schedstat", "ms", doorCpuMs, minimalCpuMs, 1.2));
+  rows.push_back(Ratio("echo of a typed key (median)", "ms", Median(door.Times().echoMs),
+                       Median(minimal.Times().echoMs), 1.05));
+  rows.push_back({std::to_string(kCrowdSize) + " at once on 2 cores: page time growth",
+                  Format("%.2fx", doorGrowth), Format("%.2fx", minimalGrowth),
+                  Format("<= +10%% (%+.0f%%)", (doorGrowth / minimalGrowth - 1) * 100),
+                  doorGrowth <= 1.1 * minimalGrowth});
+  rows.push_back({"  median page alone / at once",
+                  Format("%.3f", Median(doorSolo)) + Format("/%.2f ms", Median(doorTogether)),
+                  Format("%.3f", Median(minimalSolo)) + Format("/%.2f ms", Median(minimalTogether)),
+                  "", true});
+  rows.push_back(Ratio("start-up to the title page (median)", "ms", Median(doorStartups),
+                       Median(minimalStartups), 1.5));
+  rows.push_back({"peak memory, stdio call (VmHWM)", Format("%.2f MB", peakMb), "", "< 3 MB",
+                  peakMb < 3});
+  Print(rows);
+  const bool allMet = std::all_of(rows.begin(), rows.end(), [](const Row& row) { return row.met; });
+  if (!allMet) std::printf("%s\n", "targets missed");
+  return check && !allMet ? 1 : 0;
 }
 
 }  // namespace
 }  // namespace tunx::bench
 
-int main() {
+int main(int argc, char** argv) {
+  bool check = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--check") == 0) {
+      check = true;
+    } else {
+      std::fprintf(stderr, "usage: tunx_bench [--check]\n");
+      return 2;
+    }
+  }
   try {
-    return tunx::bench::Run();
+    return tunx::bench::Run(check);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "benchmark failed: %s\n", error.what());
-    return 1;
+    return 2;
   }
 }

@@ -1,5 +1,6 @@
 /* The least a program can do in the door's place, as a yardstick for the benchmark: it
- * opens the caller's pty named by TUNX_COM1 raw, writes the first prepared reply, echoes
+ * opens the caller's pty named by TUNX_COM1, or without one takes standard input and output,
+ * sets the line raw, writes the first prepared reply, echoes
  * every printable key and writes the next prepared reply at each Enter. The replies come
  * from a file of records, each a decimal length, a line feed and that many bytes. */
 #define _DEFAULT_SOURCE
@@ -21,8 +22,8 @@ static int write_all(int fd, const char* bytes, size_t length) {
 
 int main(int argc, char** argv) {
   const char* port = getenv("TUNX_COM1");
-  if (argc != 2 || port == NULL) {
-    fprintf(stderr, "usage: TUNX_COM1=pty minimal_pager records\n");
+  if (argc != 2) {
+    fprintf(stderr, "usage: [TUNX_COM1=pty] minimal_pager records\n");
     return 4;
   }
   FILE* file = fopen(argv[1], "rb");
@@ -31,12 +32,17 @@ int main(int argc, char** argv) {
   size_t size = fread(data, 1, sizeof data, file);
   fclose(file);
 
-  int line = open(port, O_RDWR | O_NOCTTY);
-  if (line < 0) return 4;
+  int in = STDIN_FILENO;
+  int out = STDOUT_FILENO;
+  if (port != NULL) {
+    in = out = open(port, O_RDWR | O_NOCTTY);
+    if (in < 0) return 4;
+  }
   struct termios settings;
-  tcgetattr(line, &settings);
-  cfmakeraw(&settings);
-  tcsetattr(line, TCSANOW, &settings);
+  if (tcgetattr(in, &settings) == 0) {
+    cfmakeraw(&settings);
+    tcsetattr(in, TCSANOW, &settings);
+  }
 
   size_t at = 0;
   for (;;) {
@@ -44,18 +50,18 @@ int main(int argc, char** argv) {
       char* body;
       size_t length = strtoul(data + at, &body, 10);
       body += 1;
-      if (write_all(line, body, length) != 0) return 1;
+      if (write_all(out, body, length) != 0) return 1;
       at = (size_t)(body - data) + length;
     }
     for (;;) {
       char keys[64];
-      ssize_t n = read(line, keys, sizeof keys);
+      ssize_t n = read(in, keys, sizeof keys);
       if (n <= 0) return 1;
       int enter = 0;
       for (ssize_t i = 0; i < n; ++i) {
         if (keys[i] == '\r') {
           enter = 1;
-        } else if ((unsigned char)keys[i] >= 32 && write_all(line, &keys[i], 1) != 0) {
+        } else if ((unsigned char)keys[i] >= 32 && write_all(out, &keys[i], 1) != 0) {
           return 1;
         }
       }

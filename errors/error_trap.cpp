@@ -15,9 +15,6 @@ namespace {
 
 constexpr char kErrorLog[] = "ERRORS.DOR";
 
-bool trapRunning = false;
-// A failure while the trap runs ends the program with no log line.
-bool trapFailed = false;
 
 // Before the link set-up has opened the line or chosen local mode nobody is on the other
 // end, and the call's time limit has not started.
@@ -55,7 +52,7 @@ void AppendToLog(const std::string& line) { Host().files.AppendLine(kErrorLog, l
     } catch (const ProgramEnd&) {
       // The time limit or a lost carrier ends the call while the line is shown; the
       // failure is still recorded.
-      if (!trapFailed) AppendToLog(line);
+      if (!Door().trapFailed) AppendToLog(line);
       throw;
     }
   } else {
@@ -71,14 +68,14 @@ void AppendToLog(const std::string& line) { Host().files.AppendLine(kErrorLog, l
 
 void ErrorTrap(int code) {
   if (code == ErrorCode::kDeviceIoError) return;
-  if (trapRunning) {
-    trapFailed = true;
+  DoorState& door = Door();
+  if (door.trapRunning) {
+    door.trapFailed = true;
     // The call ends as it stands; the program entry closes what is left.
     throw ProgramEnd{ExitStatus::kError};
   }
-  trapFailed = false;
-  const RunningFlag running(trapRunning);
-  const DoorState& door = Door();
+  door.trapFailed = false;
+  const RunningFlag running(door.trapRunning);
   if (door.startupStage == StartupStage::kConfiguration && code == ErrorCode::kFileNotFound) {
     ShowLocally("ERROR WITH DOOR's DEF FILE");
     ExitWithDtr();

@@ -128,10 +128,10 @@ void Console::Pump() {
     console::KeyEvent event = console::DecodeKey(status == KEY_CODE_YES, value);
     switch (event.kind) {
       case console::KeyEvent::Kind::kKey:
-        keys_.push_back(std::move(event.key));
+        keys_.PushKey(std::move(event.key));
         break;
       case console::KeyEvent::Kind::kHotKey:
-        hotKeys_ |= event.hotKey;
+        keys_.PushHotKey(event.hotKey);
         break;
       case console::KeyEvent::Kind::kResize:
         resized = true;
@@ -182,17 +182,12 @@ void Console::Stop() {
 
 std::optional<std::string> Console::PollKey() {
   if (TakeTerminalInputNews()) Pump();
-  if (keys_.empty()) return std::nullopt;
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  return keys_.TakeKey();
 }
 
 unsigned Console::TakeHotKeys() {
   if (TakeTerminalInputNews()) Pump();
-  const unsigned pressed = hotKeys_;
-  hotKeys_ = 0;
-  return pressed;
+  return keys_.TakeHotKeys();
 }
 
 void PrintScreenText(const LocalScreen& screen, std::FILE* out) {

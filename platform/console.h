@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/key_queue.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
 
@@ -29,7 +29,7 @@ class Console : public Keyboard {
   // The descriptor keys arrive on, for the waiter; -1 when not started.
   int InputFd() const;
   // Whether decoded keys or hot keys are already waiting.
-  bool HasPendingInput() const { return !keys_.empty() || hotKeys_ != 0; }
+  bool HasPendingInput() const { return !keys_.Empty(); }
   // Reads what the terminal has sent without blocking and decodes it.
   void Pump();
   // Whether the model has changed since the last draw.
@@ -55,8 +55,7 @@ class Console : public Keyboard {
   bool started_ = false;
   std::uint64_t drawnVersion_ = ~std::uint64_t{0};
   int drawnBells_ = 0;
-  std::deque<std::string> keys_;
-  unsigned hotKeys_ = 0;
+  KeyQueue keys_;
 };
 
 // Writes the screen's rows that hold text, trailing blanks cut, as UTF-8 lines, so that what

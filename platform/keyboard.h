@@ -20,7 +20,9 @@ class Keyboard {
   // scan code for an extended key. Enter is 13, Backspace 8, ESC 27. F8, F9 and F10 never
   // come this way.
   virtual std::optional<std::string> PollKey() = 0;
-  // The hot keys pressed since the last call, as HotKey bits; presses of one key count once.
+  // Keys and hot keys come in the order they were typed: PollKey gives nothing while a hot
+  // key comes first, and TakeHotKeys takes the hot keys that come first, as HotKey bits
+  // (presses of one key in a row count once).
   virtual unsigned TakeHotKeys() = 0;
   // Whether a sysop's keyboard is there at all, so that a call at the local keyboard can
   // be answered.

@@ -23,10 +23,13 @@ struct Platform {
   Waiter& waiter;
   // The program's arguments joined by single blanks.
   std::string commandTail;
+  // The sysop's switch for callers on plain terminals, which ignore the form feed: every
+  // clear screen also carries the ANSI clear and home.
+  bool ansiClear = false;
 };
 
 // Reads a line typed at the local keyboard, ended by Enter, echoing it on the local
-// screen; Backspace rubs out. Sleeps between keys; hot keys stay pending for the door.
+// screen; Backspace rubs out. Sleeps between keys; hot keys pressed meanwhile are dropped.
 std::string ReadTypedLine(Platform& platform);
 
 }  // namespace tunx

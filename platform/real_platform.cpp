@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,12 @@ std::string JoinArguments(int argc, char** argv) {
     tail += argv[i];
   }
   return tail;
+}
+
+// A switch the sysop sets in the door's environment: on unless unset, empty or "0".
+bool SwitchedOn(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
 // Whether standard error leads to the caller too (or nowhere), so that nothing meant for
@@ -64,7 +71,8 @@ class ConsoleStartingWaiter : public Waiter {
 
 struct RealPlatform::Parts {
   Parts(int argc, char** argv)
-      : platform{screen, keyboard, line, uart, clock, files, waiter, JoinArguments(argc, argv)} {
+      : platform{screen, keyboard, line, uart, clock, files, waiter, JoinArguments(argc, argv),
+                 SwitchedOn("TUNX_ANSI_CLEAR")} {
     screen.CopyNotesTo([this](std::string_view note) { CopyNote(note); });
   }
 
@@ -101,9 +109,9 @@ struct RealPlatform::Parts {
   LocalScreen screen;
   Console console{screen};
   CountedKeyboard keyboard{console, [this] { return ConsoleRuns(); }};
-  RealSerialLine line;
-  RealUart uart{line};
   RealClock clock;
+  RealSerialLine line{clock};
+  RealUart uart{line};
   Files files{"."};
   RealWaiter sleeper{console, keyboard, line, clock};
   ConsoleStartingWaiter waiter{[this] { return ConsoleRuns(); }, sleeper};

@@ -10,6 +10,9 @@ std::string ReadTypedLine(Platform& platform) {
   for (;;) {
     std::optional<std::string> key = platform.keyboard.PollKey();
     if (!key) {
+      // Hot keys pressed while the sysop types the answer are dropped; the keys typed
+      // after them still count.
+      if (platform.keyboard.TakeHotKeys() != 0) continue;
       platform.waiter.Wait(std::nullopt);
       continue;
     }

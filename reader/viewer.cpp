@@ -9,15 +9,13 @@ namespace {
 
 constexpr int kPageLines = 20;
 
-// The one text file the viewer has open, 0 when none.
-int theFile = 0;
-
 }  // namespace
 
 void CloseViewedFile() {
+  int& file = Door().viewedFile;
   // An exit path or the error trap's Quit may already have closed it.
-  if (theFile != 0 && Host().files.IsOpen(theFile)) Host().files.Close(theFile);
-  theFile = 0;
+  if (file != 0 && Host().files.IsOpen(file)) Host().files.Close(file);
+  file = 0;
 }
 
 void ViewTextFile() {
@@ -27,10 +25,11 @@ void ViewTextFile() {
   CloseViewedFile();
   if (!files.Exists(door.viewFileName)) files.CreateEmpty(door.viewFileName);
   ClearScreen();
-  theFile = files.OpenInput(door.viewFileName);
+  door.viewedFile = files.OpenInput(door.viewFileName);
+  const int file = door.viewedFile;
   door.pageLineCount = 0;
-  while (!files.AtEnd(theFile)) {
-    LinePiece piece = files.ReadLinePiece(theFile);
+  while (!files.AtEnd(file)) {
+    LinePiece piece = files.ReadLinePiece(file);
     door.viewLine = piece.text;
     door.pageLineCount += 1;
     if (door.pageLineCount > kPageLines) {
@@ -43,7 +42,7 @@ void ViewTextFile() {
     while (!piece.lineEnds) {
       door.ioText = door.viewLine;
       SendText();
-      piece = files.ReadLinePiece(theFile);
+      piece = files.ReadLinePiece(file);
       door.viewLine = piece.text;
     }
     door.ioText = door.viewLine;

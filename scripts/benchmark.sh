@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the door and its benchmark in build-bench/ and runs it: idle cost at the menu
-# prompt, page and echo latency and start-up against a minimal pager, peak memory.
-# Takes under a minute; prints one table with the targets beside the figures.
+# Builds the door and its benchmark in build-bench/ and runs it: idle cost at the menu, at
+# a page prompt and in a chat, page and echo latency, CPU per page, 40 copies paging at
+# once on two processors and start-up against a minimal pager, peak memory. Takes about two
+# minutes; prints one table with the targets beside the figures. With --check it exits non-zero
+# when a target is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 cmake -S . -B build-bench -DTUNX_BENCH=ON -DTUNX_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target tunx_bench
-exec build-bench/bench/tunx_bench
+cmake --build build-bench -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target tunx_bench >/dev/null
+exec build-bench/bench/tunx_bench "$@"

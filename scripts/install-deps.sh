@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the door needs to build and test, when any is missing.
-# As root it runs apt-get; otherwise it prints the one command that would.
+# Installs the Debian packages the door needs to build and run, when any is missing; with
+# --tests also those its tests and benchmark need. As root it runs apt-get; otherwise it
+# prints the one command that would.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libncurses-dev libtelnet-dev libtelnet2 inetutils-telnet libgtest-dev libgmock-dev libvterm-dev)
-# clang and its sanitizer runtimes (libFuzzer among them) serve the fuzz runs only: as root
-# they are installed with the rest; otherwise their absence is noted and the fuzz runs skip.
-fuzzing=(clang libclang-rt-dev)
+# The compiler and build tools, and the libraries the door links: ncurses for the sysop's
+# console, libtelnet for telnet callers.
+packages=(g++ cmake make pkg-config libncurses-dev libtelnet-dev)
+fuzzing=()
+if [ "${1:-}" = "--tests" ]; then
+  # GoogleTest, libvterm to read the door's console, the telnet client the end-to-end
+  # tests call in with; man-db renders the manual page in its test, and dpkg-dev and file
+  # let CPack build the Debian package and find its dependencies.
+  packages+=(libgtest-dev libgmock-dev libvterm-dev inetutils-telnet man-db dpkg-dev file)
+  # clang and its sanitizer runtimes (libFuzzer among them) serve the fuzz runs only: as
+  # root they are installed with the rest; otherwise their absence is noted and the fuzz
+  # runs skip.
+  fuzzing=(clang libclang-rt-dev)
+elif [ $# -gt 0 ]; then
+  echo "usage: $0 [--tests]" >&2
+  exit 2
+fi
+
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done

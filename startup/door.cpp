@@ -1,5 +1,7 @@
 #include "startup/door.h"
 
+#include "platform/error_report.h"
+
 namespace tunx {
 namespace {
 DoorState* theState = nullptr;
@@ -9,6 +11,7 @@ Platform* thePlatform = nullptr;
 void InstallDoor(DoorState& state, Platform& platform) {
   theState = &state;
   thePlatform = &platform;
+  SetErrorHandler(nullptr);
 }
 
 DoorState& Door() { return *theState; }

@@ -7,6 +7,8 @@
 // that the program entry (or a test) installs here.
 namespace tunx {
 
+// Everything the routines keep is in the state; installing also puts the default error
+// handler back, so that a new door starts as the program does.
 void InstallDoor(DoorState& state, Platform& platform);
 DoorState& Door();
 Platform& Host();

@@ -21,12 +21,6 @@ constexpr char kSocketSpeed[] = "38400";
 // Descriptors are small numbers; more digits than this is not one.
 constexpr std::size_t kMostHandleDigits = 9;
 
-std::string NextLine() { return Host().files.ReadLine(DropFile()); }
-
-void SkipLines(int count) {
-  for (int i = 0; i < count; ++i) NextLine();
-}
-
 std::string WithoutBlanks(const std::string& text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return "";
@@ -63,21 +57,18 @@ void ReadDoor32DropFile() {
   DoorState& door = Door();
   door.startupStage = StartupStage::kSysReader;
   OpenDropFile();
-  const std::string commType = WithoutBlanks(NextLine());
-  const std::string handle = NextLine();
-  const std::string speed = NextLine();
+  const std::string commType = WithoutBlanks(NextDropLine());
+  const std::string handle = NextDropLine();
+  const std::string speed = NextDropLine();
   // Lines 4 and 5: the BBS's name and the caller's record number.
-  SkipLines(2);
-  door.callerName = NextLine();
+  SkipDropLines(2);
+  TakeCallerNameLine(NextDropLine());
   // Lines 7 to 9: the caller's alias, security level and minutes left.
-  SkipLines(3);
-  const std::string emulation = NextLine();
+  SkipDropLines(3);
+  const std::string emulation = NextDropLine();
   // Line 11, the node, must be there although the command tail gives the door its node.
-  SkipLines(1);
+  SkipDropLines(1);
 
-  if (door.callerName == "Sysop") door.callerName = "SYSOP";
-  // The blanks make sure the name split finds one.
-  door.callerName += "   ";
   door.eightBitLine = kEightBitLine;
   door.graphicsMode = NumberValue(emulation) >= 1 ? kGraphicsColor : kGraphicsPlain;
   door.snoopOn = true;

@@ -148,6 +148,21 @@ struct DoorState {
   float savedGraphicsMode = 0;
   // The sysop's hot keys F8, F9 and F10, in that order (BindHotKeys, PollHotKeys).
   std::array<HotKeyBinding, 3> hotKeys{};
+
+  // Kept by the routines between their calls.
+
+  // The drop file's handle while a reader has it open, 0 otherwise (OpenDropFile,
+  // CloseDropFile).
+  int dropFile = 0;
+  // The text file the viewer has open, 0 when none (ViewTextFile, CloseViewedFile).
+  int viewedFile = 0;
+  // Set while the time checks run, so that the message one of them sends does not start
+  // the checks again (the output routines).
+  bool timeChecksRunning = false;
+  // Set while the error trap runs; trapFailed: a failure came while it ran, which ends the
+  // program with no log line (ErrorTrap).
+  bool trapRunning = false;
+  bool trapFailed = false;
 };
 
 }  // namespace tunx

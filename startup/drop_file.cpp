@@ -3,21 +3,20 @@
 #include "startup/door.h"
 
 namespace tunx {
-namespace {
-int theHandle = 0;
-}  // namespace
 
 int OpenDropFile() {
-  theHandle = Host().files.OpenInput(Door().dropFilePath, InputKind::kRegularFile);
-  return theHandle;
+  DoorState& door = Door();
+  door.dropFile = Host().files.OpenInput(door.dropFilePath, InputKind::kRegularFile);
+  return door.dropFile;
 }
 
-int DropFile() { return theHandle; }
+int DropFile() { return Door().dropFile; }
 
 void CloseDropFile() {
+  int& handle = Door().dropFile;
   // An exit path may already have closed every file.
-  if (theHandle != 0 && Host().files.IsOpen(theHandle)) Host().files.Close(theHandle);
-  theHandle = 0;
+  if (handle != 0 && Host().files.IsOpen(handle)) Host().files.Close(handle);
+  handle = 0;
 }
 
 std::string NextDropLine() { return Host().files.ReadLine(DropFile()); }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-// The BBS's drop file: a reader opens it as its first step and the link set-up closes it,
-// so its handle lives here where both reach it.
+// The BBS's drop file: a reader opens it as its first step and the link set-up closes it;
+// its handle is kept in the door's state.
 namespace tunx {
 
 // Opens dropFilePath for reading, which must be a regular file; returns the handle.

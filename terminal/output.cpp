@@ -12,17 +12,6 @@
 namespace tunx {
 namespace {
 
-// Set while the time checks run, so that the message one of them sends does not start
-// the checks again. Cleared on every way out, the end of the program included.
-bool timeChecksRunning = false;
-
-void RunTimeChecks() {
-  if (timeChecksRunning) return;
-  const RunningFlag running(timeChecksRunning);
-  CheckTimeLimit();
-  CheckTimeWarning();
-}
-
 void Send(float noLineEnd) {
   DoorState& door = Door();
   door.sendText = door.ioText;
@@ -34,12 +23,23 @@ void Send(float noLineEnd) {
 
 }  // namespace
 
+// The flag is cleared on every way out, the end of the program included.
+void RunTimeChecks() {
+  DoorState& door = Door();
+  if (door.timeChecksRunning) return;
+  const RunningFlag running(door.timeChecksRunning);
+  CheckTimeLimit();
+  CheckTimeWarning();
+}
+
 void SendLine() { Send(kFlagOff); }
 
 void SendText() { Send(kFlagOn); }
 
 void ClearScreen() {
-  Door().ioText = "\x0c";
+  // The form feed is the BBS terminals' clear; the ANSI clear and home after it, for a
+  // caller's terminal that ignores the form feed, is the sysop's choice.
+  Door().ioText = Host().ansiClear ? "\x0c\x1b[2J\x1b[H" : "\x0c";
   SendLine();
   if (Door().snoopOn) DrawStatusLine();
 }
@@ -78,7 +78,7 @@ void EmitText() {
   door.noLineEnd = kFlagOff;
   // Between two whole outputs, so that a hot key is serviced during a long page too; not
   // inside a time check's own message.
-  if (!timeChecksRunning) PollHotKeys();
+  if (!door.timeChecksRunning) PollHotKeys();
 }
 
 }  // namespace tunx

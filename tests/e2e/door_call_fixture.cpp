@@ -14,6 +14,19 @@ void DoorCallTest::Launch(const DoorLaunch& launch) {
   door = std::make_unique<DoorRun>(folder.Path(), launch);
 }
 
+std::vector<std::string> Door32Lines(const std::string& handle, const std::string& name) {
+  return {"2", handle, "38400", "Night Owl BBS", "7", name, "JD", "50", "60", "1", "1"};
+}
+
+void DoorCallTest::StartOnBbsSocket(DoorLaunch launch, const std::string& name) {
+  def.dropFilePath = "DOOR32.SYS";
+  folder.WriteDoorDef(def);
+  folder.WriteLines("DOOR32.SYS", Door32Lines(std::to_string(launch.socketFd), name));
+  launch.line = CallerLine::kSocket;
+  launch.telnet = true;
+  Launch(launch);
+}
+
 void DoorCallTest::Answer(std::string_view keys, CallerBytes& expected) {
   door->Send(keys);
   expected.Typed(keys);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "expected/caller_bytes.h"
 #include "e2e/door_folder.h"
@@ -18,12 +19,19 @@ using expected::CallerBytes;
 
 // A door folder with a DOOR.DEF and a .SYS drop file that tests adjust before Start, and
 // the run of the door in it.
+// The eleven lines of a DOOR32.SYS for a telnet caller on descriptor `handle`.
+std::vector<std::string> Door32Lines(const std::string& handle,
+                                     const std::string& name = "JOHN DOE");
+
 class DoorCallTest : public ::testing::Test {
  protected:
   // Writes DOOR.DEF and the drop file and starts the door.
   void Start(CallerLine line = CallerLine::kSerialPty);
   // Starts the door on the files as they are.
   void Launch(const DoorLaunch& launch);
+  // Starts the door as a BBS does that hands over the caller's telnet connection: DOOR32.SYS
+  // names the socket at launch.socketFd, and the caller's name `name`.
+  void StartOnBbsSocket(DoorLaunch launch = {}, const std::string& name = "JOHN DOE");
 
   // The caller types `keys`; their echo is expected.
   void Answer(std::string_view keys, CallerBytes& expected);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -177,6 +178,10 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  for (int cpu : launch.cpus) CPU_SET(cpu, &cpus);
+
   startedAt_ = Clock::now();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -195,6 +200,7 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
     } else {
       closefrom(3);
     }
+    if (!launch.cpus.empty() && sched_setaffinity(0, sizeof cpus, &cpus) != 0) _exit(126);
     if (chdir(folder.c_str()) != 0) _exit(126);
     for (const auto& [resource, value] : launch.limits) {
       const rlimit limit{value, value};

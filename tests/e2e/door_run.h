@@ -58,6 +58,8 @@ struct DoorLaunch {
   // The caller's program speaks telnet: what arrives is taken apart into the door's bytes
   // (Received) and its telnet commands (Commands).
   bool telnet = false;
+  // The processors the door may run on; empty for any.
+  std::vector<int> cpus;
 };
 
 class DoorRun {
@@ -71,6 +73,8 @@ class DoorRun {
   pid_t Pid() const { return pid_; }
   Clock::time_point StartedAt() const { return startedAt_; }
   const std::string& CallerSlavePath() const;
+  // The descriptor the caller's bytes arrive on, for a poll over many runs; -1 once closed.
+  int CallerFd() const { return reading_ ? callerIn_ : -1; }
   // The settings the door gave the caller's pseudo-terminal line.
   termios CallerLineMode() const;
 

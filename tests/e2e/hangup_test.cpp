@@ -23,6 +23,9 @@ const HangUpCase kHangUpCases[] = {
     {"StdioTerminalInAPage", CallerLine::kStdioPty, Moment::kInTheMiddleOfAPage},
     {"StdioPipesAtTheMenu", CallerLine::kStdioPipes, Moment::kAtTheMenu},
     {"StdioPipesInAPage", CallerLine::kStdioPipes, Moment::kInTheMiddleOfAPage},
+    {"BbsSocketAtTheMenu", CallerLine::kSocket, Moment::kAtTheMenu},
+    {"BbsSocketInAPage", CallerLine::kSocket, Moment::kInTheMiddleOfAPage},
+    {"TelnetOnStdioInAPage", CallerLine::kStdioSocket, Moment::kInTheMiddleOfAPage},
 };
 
 void PrintTo(const HangUpCase& c, std::ostream* out) { *out << c.name; }
@@ -31,11 +34,21 @@ class HangUp : public DoorCallTest, public ::testing::WithParamInterface<HangUpC
 
 TEST_P(HangUp, EndsTheDoorWithinASecondAsCarrierLost) {
   const HangUpCase& c = GetParam();
-  if (c.line != CallerLine::kSerialPty) def.comPort = "STDIO";
-  // Four pages of long lines: far more than a pty or a pipe holds for a caller that does
-  // not read.
+  // Four pages of long lines: far more than a pty, a pipe or a socket holds for a caller
+  // that does not read.
   folder.WriteLines("TUNX1.TXT", NumberedLines("TUNX1", 83, 4000));
-  Start(c.line);
+  if (c.line == CallerLine::kSocket) {
+    StartOnBbsSocket();
+  } else {
+    if (c.line != CallerLine::kSerialPty) def.comPort = "STDIO";
+    if (c.line == CallerLine::kStdioSocket) def.comPort = "TELNET";
+    DoorLaunch launch;
+    launch.line = c.line;
+    launch.telnet = c.line == CallerLine::kStdioSocket;
+    folder.WriteDoorDef(def);
+    folder.WriteSysDropFile(sys);
+    Launch(launch);
+  }
   door->AwaitCallerText("(Q)UIT");
   door->Send("c\r");
   door->AwaitCallerText(" SELECT A NUMBER ->");

@@ -13,9 +13,7 @@ namespace {
 using namespace std::string_literals;
 
 constexpr int kSocketFd = 5;
-constexpr int kCarrierLost = 1;
 constexpr int kErrorEnd = 4;
-constexpr Millis kHangUpEnd{1000};
 
 // The door's telnet requests: WILL ECHO, WILL SGA, DO SGA, WILL BINARY, DO BINARY.
 const std::string kDoorRequests = "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x00\xFF\xFD\x00"s;
@@ -26,26 +24,16 @@ const std::string kTerminalOpening =
 // The door refuses the terminal type and the window size.
 const std::string kDoorRefusals = "\xFF\xFE\x18\xFF\xFE\x1F"s;
 
-// The eleven lines of a DOOR32.SYS for a telnet caller on descriptor `handle`.
-std::vector<std::string> Door32Lines(const std::string& handle) {
-  return {"2", handle, "38400", "Night Owl BBS", "7", "JOHN DOE", "JD", "50", "60", "1", "1"};
-}
-
 // A call that a BBS starts with DOOR32.SYS, the caller's telnet connection handed over on
 // descriptor 5.
 class SocketCall : public DoorCallTest {
  protected:
-  SocketCall() { def.dropFilePath = "DOOR32.SYS"; }
-
-  void StartOnSocket(std::vector<std::string> environment = {}) {
-    folder.WriteDoorDef(def);
-    folder.WriteLines("DOOR32.SYS", Door32Lines(std::to_string(kSocketFd)));
+  void StartOnSocket(std::vector<std::string> environment = {},
+                     const std::string& name = "JOHN DOE") {
     DoorLaunch launch;
-    launch.line = CallerLine::kSocket;
     launch.socketFd = kSocketFd;
-    launch.telnet = true;
     launch.environment = std::move(environment);
-    Launch(launch);
+    StartOnBbsSocket(launch, name);
   }
 
   void AwaitCommands(const std::string& commands) {
@@ -97,33 +85,10 @@ TEST_F(SocketCall, AByte255InAReviewIsSentDoubledAndArrivesOnce) {
   door->AwaitConsoleText("caf\u00E9 \u00A0 end");
 }
 
-TEST_F(SocketCall, AHangUpInTheMiddleOfAPageEndsTheCallAtOnce) {
-  // Four pages of long lines: far more than a socket holds for a caller who does not read.
-  folder.WriteLines("TUNX1.TXT", NumberedLines("TUNX1", 83, 4000));
-  StartOnSocket();
-  door->AwaitCallerText("(Q)UIT");
-  door->Send(kTerminalOpening + "c\r\0"s);
-  door->AwaitCallerText(" SELECT A NUMBER ->");
-  door->Send("1;c;c;c\r\0"s);
-  door->AwaitCallerText("TUNX1 line 3.");
-  door->StopReading();
-  // The door fills the socket and then waits for room in it.
-  ASSERT_FALSE(door->AwaitExit(Millis(300)).has_value()) << door->Report();
-  door->HangUp();
-  const Clock::time_point hungUp = Clock::now();
-  const std::optional<int> status = door->AwaitExit(kHangUpEnd);
-  ASSERT_TRUE(status.has_value()) << "the door still runs a second after the hang-up\n"
-                                  << door->Report();
-  EXPECT_LE(Clock::now() - hungUp, kHangUpEnd);
-  EXPECT_EQ(*status, kCarrierLost) << door->Report();
-  EXPECT_FALSE(folder.Exists("ERRORS.DOR")) << folder.Read("ERRORS.DOR");
-  EXPECT_TRUE(door->Console().Shows("(**CARRIER DROPPED**)")) << door->Report();
-}
-
 // The whole visit reaches a UTF-8 caller as the code page 437 visit would, each byte above
-// 127 as the character the console draws for it.
+// 127, and the arrows 16 and 17 of the review, as the character the console draws for it.
 TEST_F(SocketCall, AUtf8CallerGetsTheVisitInUtf8) {
-  const std::vector<std::string> lines = {"caf\x82 \xC9\xCD\xBB \xFF"};
+  const std::vector<std::string> lines = {"caf\x82 \xC9\xCD\xBB \xFF \x10\x11"};
   folder.WriteLines("TUNX1.TXT", lines);
   StartOnSocket({"TUNX_UTF8=1"});
   CallerBytes expected(true);
@@ -141,14 +106,29 @@ TEST_F(SocketCall, AUtf8CallerGetsTheVisitInUtf8) {
   ASSERT_EQ(door->AwaitExit(), 0) << door->Report();
   std::string utf8;
   for (char c : expected.Bytes()) {
-    utf8 += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : Cp437ToUtf8(std::string(1, c));
+    const bool glyph = static_cast<unsigned char>(c) >= 0x80 || c == '\x10' || c == '\x11';
+    utf8 += glyph ? Cp437ToUtf8(std::string(1, c)) : std::string(1, c);
   }
   EXPECT_TRUE(SameStream(door->Received(), utf8)) << door->Report();
-  EXPECT_NE(door->Received().find("caf\u00E9 \u2554\u2550\u2557 \u00A0\r"), std::string::npos);
+  EXPECT_NE(door->Received().find("caf\u00E9 \u2554\u2550\u2557 \u00A0 \u25BA\u25C4\r"),
+            std::string::npos);
+}
+
+// The sysop calling in over the BBS's socket has a carrier there: the call is theirs on
+// the socket, not one at the console.
+TEST_F(SocketCall, TheSysopCallingInIsOnTheSocket) {
+  StartOnSocket({}, "Sysop");
+  CallerBytes expected(true);
+  expected.TitleScreen();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  door->Send("c\r\0"s + "20\r\0"s);
+  EXPECT_EQ(door->AwaitExit(), 0) << door->Report();
+  EXPECT_NE(door->Received().find(def.bbsName), std::string::npos) << door->Report();
 }
 
 // Descriptor 1 is the sysop's terminal, not a socket; descriptor 9 is not open.
 TEST_F(SocketCall, AHandleThatIsNoSocketIsTheDropFileReport) {
+  def.dropFilePath = "DOOR32.SYS";
   for (const char* handle : {"1", "9"}) {
     SCOPED_TRACE(handle);
     folder.WriteDoorDef(def);

@@ -151,5 +151,32 @@ TEST_F(ForcedSpeed, BelowOneLeavesTheCallOnItsLine) {
   EXPECT_EQ(door->AwaitExit(), 0) << door->Report();
 }
 
+using PlainTerminalClear = DoorCallTest;
+
+// With the sysop's switch for plain terminals, every clear screen of a whole visit carries
+// the ANSI clear and home after the form feed; nothing else in the stream changes.
+TEST_F(PlainTerminalClear, EveryClearAlsoSendsTheAnsiClearAndHome) {
+  def.comPort = "STDIO";
+  const std::vector<std::string> lines = NumberedLines("TUNX2", 3);
+  folder.WriteLines("TUNX2.TXT", lines);
+  folder.WriteDoorDef(def);
+  folder.WriteSysDropFile(sys);
+  DoorLaunch launch;
+  launch.line = CallerLine::kStdioPipes;
+  launch.environment = {"TUNX_ANSI_CLEAR=1"};
+  Launch(launch);
+  CallerBytes expected(true);
+  expected.AnsiClearToo();
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  Answer("2\r", expected);
+  expected.Page(lines, 0, lines.size());
+  expected.PagePrompt();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  Answer("q\r", expected);
+  expected.Menu();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  ReturnToBbs(expected, def.bbsName);
+}
+
 }  // namespace
 }  // namespace tunx::e2e

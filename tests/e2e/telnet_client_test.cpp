@@ -161,8 +161,7 @@ TEST_P(TelnetClientCall, AStockTelnetClientGetsACleanVisit) {
   DoorLaunch launch;
   if (GetParam().door32) {
     def.dropFilePath = "DOOR32.SYS";
-    folder.WriteLines("DOOR32.SYS", {"2", std::to_string(kSocketFd), "38400", "Night Owl BBS", "7",
-                                     "JOHN DOE", "JD", "50", "60", "1", "1"});
+    folder.WriteLines("DOOR32.SYS", Door32Lines(std::to_string(kSocketFd)));
     launch.line = CallerLine::kSocket;
     launch.socketFd = kSocketFd;
   } else {

@@ -24,6 +24,8 @@ class CallerBytes {
 
   const std::string& Bytes() const { return bytes_; }
   void SetColorOn(bool on) { colorOn_ = on; }
+  // Clears as the door sends them with the sysop's switch for plain terminals on.
+  void AnsiClearToo() { clear_ = "\f\x1b[2J\x1b[H"; }
 
   // The colour sequence the next outputs start with.
   CallerBytes& Color(std::string_view sequence);
@@ -32,13 +34,18 @@ class CallerBytes {
   CallerBytes& Line(std::string_view text = "", std::string_view position = "") {
     return Output(text, position, true);
   }
-  CallerBytes& Clear() { return Line("\f"); }
+  CallerBytes& Clear() { return Line(clear_); }
   // An item of the reader's screens: its colour, an empty line, then the text at its place.
   CallerBytes& Item(std::string_view color, std::string_view position, std::string_view text,
                     bool lineEnd = true);
   // The echo of keys the caller typed (or a stacked answer fed): printable keys come back
   // as they are, Enter as an output of its own.
   CallerBytes& Typed(std::string_view keys);
+  // Bytes sent as they are, outside any output: the keys of a chat.
+  CallerBytes& Raw(std::string_view bytes) {
+    bytes_ += bytes;
+    return *this;
+  }
 
   // The door's screens.
   CallerBytes& ColorQuestion();
@@ -55,6 +62,7 @@ class CallerBytes {
  private:
   bool colorOn_;
   std::string color_{kFirstColor};
+  std::string clear_ = "\f";
   std::string bytes_;
 };
 

@@ -15,10 +15,8 @@ namespace tunx::testing {
 // default handler (which throws UntrappedError) unless a test installs a handler.
 class DoorTest : public ::testing::Test {
  protected:
-  DoorTest() : host(std::make_unique<FakePlatform>()) {
-    InstallDoor(state, host->platform);
-    SetErrorHandler(nullptr);
-  }
+  DoorTest() : host(std::make_unique<FakePlatform>()) { InstallDoor(state, host->platform); }
+  // A later test that installs no door must not reach this one's error trap.
   ~DoorTest() override { SetErrorHandler(nullptr); }
 
   DoorState state{};

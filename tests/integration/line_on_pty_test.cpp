@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,6 +22,7 @@
 #include "startup/door.h"
 #include "startup/start_door.h"
 #include "terminal/line_input.h"
+#include "support/pty_pair.h"
 #include "terminal/program_end.h"
 
 // The line editor on the real serial line, UART and waiter, with a pseudo-terminal as the
@@ -50,15 +49,12 @@ class CountingWaiter : public Waiter {
 class LineOnPtyTest : public ::testing::Test {
  protected:
   LineOnPtyTest() {
-    int slave = -1;
-    char name[256];
-    if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) std::abort();
-    setenv("TUNX_COM2", name, 1);
+    setenv("TUNX_COM2", pty_.SlavePath().c_str(), 1);
     InstallDoor(state, platform);
     state.comPort = "COM2";
     SelectUartPorts();
     line.Open("COM2:2400,N,8,1,CS,DS,CD");
-    close(slave);  // the door's descriptor is the only one left on the slave
+    pty_.CloseSlave();  // the door's descriptor is the only one left on the slave
     state.sendLineFeeds = true;
     state.carriageReturn = "\r";
     state.lineFeed = "\n";
@@ -70,7 +66,6 @@ class LineOnPtyTest : public ::testing::Test {
   ~LineOnPtyTest() override {
     if (hangUp_.joinable()) hangUp_.join();
     line.Close();
-    if (master_ >= 0) close(master_);
     unsetenv("TUNX_COM2");
     SetErrorHandler(nullptr);
   }
@@ -80,8 +75,7 @@ class LineOnPtyTest : public ::testing::Test {
     hangUp_ = std::thread([this, delay] {
       std::this_thread::sleep_for(delay);
       hungUpAt_ = Clock::now();
-      close(master_);
-      master_ = -1;
+      pty_.CloseMaster();
     });
   }
 
@@ -95,42 +89,32 @@ class LineOnPtyTest : public ::testing::Test {
     return std::nullopt;
   }
 
-  std::string ReadAtFarSide(std::size_t count) const {
-    std::string bytes;
-    pollfd fd{master_, POLLIN, 0};
-    while (bytes.size() < count && poll(&fd, 1, 2000) > 0) {
-      char buffer[256];
-      const ssize_t got = read(master_, buffer, sizeof buffer);
-      if (got <= 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return bytes;
-  }
-
+  // A modem line has no window size.
+  support::PtyPair pty_{0, 0};
   DoorState state{};
   LocalScreen screen;
   Console console{screen};  // never started: no sysop's terminal in a test
   CountedKeyboard keyboard{console};
-  RealSerialLine line;
-  RealUart uart{line};
   RealClock clock;
+  RealSerialLine line{clock};
+  RealUart uart{line};
   Files files;
   RealWaiter realWaiter{console, keyboard, line, clock};
   CountingWaiter waiter{realWaiter};
   Platform platform{screen, keyboard, line, uart, clock, files, waiter, ""};
 
-  int master_ = -1;
   std::thread hangUp_;
   std::atomic<Clock::time_point> hungUpAt_{};
 };
 
 TEST_F(LineOnPtyTest, TheCallersAnswerArrivesAndIsEchoed) {
   const std::string answer = "20\r";
-  ASSERT_EQ(write(master_, answer.data(), answer.size()), 3);
+  pty_.SendFromFarSide(answer);
   AskLine();
   EXPECT_EQ(state.ioText, "20");
   line.Flush();  // output is delivered before the door's next sleep; there is none here
-  EXPECT_EQ(ReadAtFarSide(4), "20\r\n");
+  EXPECT_EQ(pty_.ReadAtFarSide(4, 2000), "20\r\n");
+  EXPECT_FALSE(pty_.FarSideHasInput());
 }
 
 TEST_F(LineOnPtyTest, AHangUpEndsTheDoorWithinASecond) {

@@ -55,7 +55,7 @@ TEST_F(FilesTest, AbsolutePathsAndTheRootBothFindAFile) {
 TEST_F(FilesTest, AnUnreadableFileReportsPermissionDenied) {
   Write("LOCKED.TXT", "secret\r\n");
   ASSERT_EQ(chmod(Path("LOCKED.TXT").c_str(), 0), 0);
-  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(folder_.Path().c_str(), 0755), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

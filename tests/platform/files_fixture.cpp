@@ -2,14 +2,10 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -22,15 +18,9 @@ std::vector<int> reported;
 
 void Record(int code) { reported.push_back(code); }
 
-std::string MakeFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tunx-files-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
 }  // namespace
 
-FilesTest::FilesTest() : folder_(MakeFolder()), files_(folder_) {
+FilesTest::FilesTest() : files_(folder_.Path()) {
   reported.clear();
   SetErrorHandler(Record);
 }
@@ -38,24 +28,6 @@ FilesTest::FilesTest() : folder_(MakeFolder()), files_(folder_) {
 FilesTest::~FilesTest() {
   SetErrorHandler(nullptr);
   files_.CloseAll();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
-
-std::string FilesTest::Path(const std::string& name) const {
-  return (std::filesystem::path(folder_) / name).string();
-}
-
-void FilesTest::Write(const std::string& name, const std::string& contents) const {
-  std::ofstream out(Path(name), std::ios::binary);
-  out << contents;
-}
-
-std::string FilesTest::Read(const std::string& name) const {
-  std::ifstream in(Path(name), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::vector<int> FilesTest::TakeCodes() { return std::exchange(reported, {}); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "support/temp_folder.h"
 
 namespace tunx::testing {
 
@@ -19,16 +20,18 @@ class FilesTest : public ::testing::Test {
   FilesTest();
   ~FilesTest() override;
 
-  std::string Path(const std::string& name) const;
-  void Write(const std::string& name, const std::string& contents) const;
-  std::string Read(const std::string& name) const;
+  std::string Path(const std::string& name) const { return folder_.PathOf(name); }
+  void Write(const std::string& name, const std::string& contents) const {
+    folder_.Write(name, contents);
+  }
+  std::string Read(const std::string& name) const { return folder_.Read(name); }
   // The codes reported since the last call.
   static std::vector<int> TakeCodes();
   // Runs `body` in a child process and gives the child's exit status (its return value), or
   // nothing when it has not ended within the time limit, when it is killed.
   static std::optional<int> RunInChild(const std::function<int()>& body, int limitMs = 5000);
 
-  const std::string folder_;
+  const support::TempFolder folder_{"tunx-files"};
   Files files_;
 };
 

@@ -33,7 +33,7 @@ TEST_F(FilesTest, AppendsFromSeveralProcessesNeverMixWithinALine) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      Files own(folder_);
+      Files own(folder_.Path());
       for (int line = 0; line < kLines; ++line) {
         own.AppendLine("ERRORS.DOR", std::to_string(node) + " " + std::to_string(line) + padding);
       }

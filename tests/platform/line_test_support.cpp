@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,11 +17,6 @@ std::vector<int> recordedCodes;
 
 void RecordCode(int code) { recordedCodes.push_back(code); }
 
-void CloseFd(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
-
 }  // namespace
 
 ErrorRecord::ErrorRecord() {
@@ -34,70 +28,40 @@ ErrorRecord::~ErrorRecord() { SetErrorHandler(nullptr); }
 
 const std::vector<int>& ErrorRecord::Codes() const { return recordedCodes; }
 
-PtyPair::PtyPair() {
-  char name[256];
-  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
-  slaveName = name;
-  setenv("TUNX_COM1", name, 1);
+std::atomic<int> PlayedModemLines::lines{0};
+std::atomic<bool> PlayedModemLines::present{true};
+std::atomic<int> PlayedModemLines::reads{0};
+
+PlayedModemLines::PlayedModemLines(int startLines) {
+  lines = startLines;
+  present = true;
+  reads = 0;
 }
 
-PtyPair::~PtyPair() {
-  unsetenv("TUNX_COM1");
-  CloseFd(master);
-  CloseFd(slave);
+std::optional<int> PlayedModemLines::Read(int) {
+  ++reads;
+  if (!present) return std::nullopt;
+  return lines.load();
 }
 
-void PtyPair::CloseMaster() { CloseFd(master); }
+// A modem line has no window size.
+PtyPair::PtyPair() : support::PtyPair(0, 0) { setenv("TUNX_COM1", SlavePath().c_str(), 1); }
 
-void PtyPair::SendFromFarSide(const std::string& bytes) const {
-  if (write(master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    throw std::runtime_error("write to the pty master");
-  }
-}
-
-std::string PtyPair::ReadAtFarSide(std::size_t count, int timeoutMs) const {
-  std::string bytes;
-  pollfd fd{master, POLLIN, 0};
-  while (bytes.size() < count && poll(&fd, 1, timeoutMs) > 0) {
-    char buffer[4096];
-    const ssize_t got = read(master, buffer, std::min(sizeof buffer, count - bytes.size()));
-    if (got <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  return bytes;
-}
-
-bool PtyPair::FarSideHasInput() const {
-  pollfd fd{master, POLLIN, 0};
-  return poll(&fd, 1, 0) > 0;
-}
-
-bool PtyPair::AwaitDoorSide(int timeoutMs) const {
-  pollfd fd{slave, POLLIN, 0};
-  return poll(&fd, 1, timeoutMs) > 0;
-}
+PtyPair::~PtyPair() { unsetenv("TUNX_COM1"); }
 
 Pipe::Pipe() {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe");
-  readEnd = fds[0];
-  writeEnd = fds[1];
+  readEnd_.Reset(fds[0]);
+  writeEnd_.Reset(fds[1]);
 }
-
-Pipe::~Pipe() {
-  CloseFd(readEnd);
-  CloseFd(writeEnd);
-}
-
-void Pipe::CloseReadEnd() { CloseFd(readEnd); }
-void Pipe::CloseWriteEnd() { CloseFd(writeEnd); }
 
 std::string Pipe::ReadAvailable() const {
   std::string bytes;
-  pollfd fd{readEnd, POLLIN, 0};
+  pollfd fd{ReadEnd(), POLLIN, 0};
   char buffer[4096];
   ssize_t got = 0;
-  while (poll(&fd, 1, 0) > 0 && (got = read(readEnd, buffer, sizeof buffer)) > 0) {
+  while (poll(&fd, 1, 0) > 0 && (got = read(ReadEnd(), buffer, sizeof buffer)) > 0) {
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
   return bytes;
@@ -112,10 +76,10 @@ Redirect::Redirect(int standardFd, int replacement)
 Redirect::~Redirect() { Restore(); }
 
 void Redirect::Restore() {
-  if (saved_ < 0) return;
+  if (!saved_.IsOpen()) return;
   std::fflush(nullptr);
-  dup2(saved_, standardFd_);
-  CloseFd(saved_);
+  dup2(saved_.Get(), standardFd_);
+  saved_.Close();
 }
 
 EnvironmentVariable::EnvironmentVariable(std::string name, const std::string& value)

@@ -3,8 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support/pty_pair.h"
+#include "support/unique_fd.h"
 
 // Pseudo-terminals, pipes and redirected standard descriptors standing in for the caller's
 // line, and a record of the error codes the platform reports.
@@ -22,40 +27,38 @@ class ErrorRecord {
 };
 
 // A pseudo-terminal pair whose slave is the door's COM1 (through TUNX_COM1); the far side,
-// the caller's modem, is the master.
-class PtyPair {
+// the caller's modem, is the master. The test holds the slave open too, so that the
+// settings stay readable after the door closes.
+class PtyPair : public support::PtyPair {
  public:
   PtyPair();
   ~PtyPair();
-  PtyPair(const PtyPair&) = delete;
-  PtyPair& operator=(const PtyPair&) = delete;
+};
 
-  // The far side hangs up.
-  void CloseMaster();
-  void SendFromFarSide(const std::string& bytes) const;
-  // What reaches the far side within timeoutMs, up to `count` bytes.
-  std::string ReadAtFarSide(std::size_t count, int timeoutMs) const;
-  // Whether anything is waiting for the far side right now.
-  bool FarSideHasInput() const;
-  // Whether bytes from the far side reach the door's side within timeoutMs.
-  bool AwaitDoorSide(int timeoutMs) const;
-
-  int master = -1;
-  // Held open by the test so that the settings stay readable after the door closes.
-  int slave = -1;
-  std::string slaveName;
+// A serial device's modem lines played on a pty: the line is given Read as its reader of
+// modem lines, and the test sets what it reports (nothing: no modem lines).
+struct PlayedModemLines {
+  static std::atomic<int> lines;
+  static std::atomic<bool> present;
+  static std::atomic<int> reads;
+  static std::optional<int> Read(int fd);
+  PlayedModemLines(int startLines);
 };
 
 // A pipe; either end may be closed early.
-struct Pipe {
+class Pipe {
+ public:
   Pipe();
-  ~Pipe();
-  void CloseReadEnd();
-  void CloseWriteEnd();
+  int ReadEnd() const { return readEnd_.Get(); }
+  int WriteEnd() const { return writeEnd_.Get(); }
+  void CloseReadEnd() { readEnd_.Close(); }
+  void CloseWriteEnd() { writeEnd_.Close(); }
   // What has been written to the pipe so far.
   std::string ReadAvailable() const;
-  int readEnd = -1;
-  int writeEnd = -1;
+
+ private:
+  support::UniqueFd readEnd_;
+  support::UniqueFd writeEnd_;
 };
 
 // Puts `replacement` in the place of a standard descriptor until Restore or the end; the
@@ -70,7 +73,7 @@ class Redirect {
 
  private:
   int standardFd_;
-  int saved_;
+  support::UniqueFd saved_;
 };
 
 // Sets an environment variable for the life of the object, then unsets it.

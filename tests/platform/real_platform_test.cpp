@@ -61,13 +61,13 @@ class ShutdownTest : public ::testing::Test {
   Pipe out;
   Pipe err;
   PtyPair terminal;
-  Redirect stdoutToPipe{STDOUT_FILENO, out.writeEnd};
-  Redirect stderrToPipe{STDERR_FILENO, err.writeEnd};
+  Redirect stdoutToPipe{STDOUT_FILENO, out.WriteEnd()};
+  Redirect stderrToPipe{STDERR_FILENO, err.WriteEnd()};
   RealPlatform platform{arguments.Count(), arguments.Values()};
 };
 
 TEST_F(ShutdownTest, LeavesTheLastScreenOnTheSysopsTerminalOnce) {
-  Redirect stdoutToTerminal{STDOUT_FILENO, terminal.slave};
+  Redirect stdoutToTerminal{STDOUT_FILENO, terminal.Slave()};
   platform.Shutdown();
   platform.Shutdown();
   stdoutToTerminal.Restore();
@@ -78,9 +78,9 @@ TEST_F(ShutdownTest, LeavesTheLastScreenOnTheSysopsTerminalOnce) {
 
 TEST_F(ShutdownTest, OnAStdioCallGoesToStandardErrorWhenThatIsATerminal) {
   platform.Get().uart.Attach("STDIO");
-  Redirect stdoutToCaller{STDOUT_FILENO, terminal.slave};
+  Redirect stdoutToCaller{STDOUT_FILENO, terminal.Slave()};
   PtyPair sysop;
-  Redirect stderrToSysop{STDERR_FILENO, sysop.slave};
+  Redirect stderrToSysop{STDERR_FILENO, sysop.Slave()};
   platform.Shutdown();
   stderrToSysop.Restore();
   stdoutToCaller.Restore();
@@ -106,8 +106,8 @@ TEST_F(ShutdownTest, LeavesNothingWhereNoTerminalIs) {
 
 TEST_F(ShutdownTest, WritesNothingWhenStandardErrorIsTheCallersToo) {
   platform.Get().uart.Attach("STDIO");
-  Redirect stdoutToCaller{STDOUT_FILENO, terminal.slave};
-  Redirect stderrToCaller{STDERR_FILENO, terminal.slave};
+  Redirect stdoutToCaller{STDOUT_FILENO, terminal.Slave()};
+  Redirect stderrToCaller{STDERR_FILENO, terminal.Slave()};
   platform.Shutdown();
   stderrToCaller.Restore();
   stdoutToCaller.Restore();
@@ -118,11 +118,11 @@ TEST_F(ShutdownTest, WritesNothingWhenStandardErrorIsTheCallersToo) {
 TEST_F(ShutdownTest, NotesGoToStandardErrorOnlyWhereNoScreenIsLeft) {
   platform.Get().screen.Note("ERROR WITH DOOR's DEF FILE");
   {
-    Redirect stdoutToTerminal{STDOUT_FILENO, terminal.slave};
+    Redirect stdoutToTerminal{STDOUT_FILENO, terminal.Slave()};
     platform.Get().screen.Note("SHOWN ON THE TERMINAL");
   }
   platform.Get().uart.Attach("STDIO");
-  Redirect stderrToCaller{STDERR_FILENO, out.writeEnd};
+  Redirect stderrToCaller{STDERR_FILENO, out.WriteEnd()};
   platform.Get().screen.Note("NEVER TO THE CALLER");
   stderrToCaller.Restore();
   stdoutToPipe.Restore();

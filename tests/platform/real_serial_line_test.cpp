@@ -1,6 +1,8 @@
 #include "platform/real_serial_line.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -22,7 +24,7 @@ class RealSerialLineTest : public ::testing::Test {
  protected:
   termios FarSideMode() const {
     termios mode{};
-    tcgetattr(pty.slave, &mode);
+    tcgetattr(pty.Slave(), &mode);
     return mode;
   }
   // What a line may hold from its last user: every setting the door must change.
@@ -33,12 +35,13 @@ class RealSerialLineTest : public ::testing::Test {
     mode.c_iflag |= IXON | IXOFF;
     mode.c_lflag |= ICANON | ECHO | ISIG;
     mode.c_oflag |= OPOST;
-    tcsetattr(pty.slave, TCSANOW, &mode);
+    tcsetattr(pty.Slave(), TCSANOW, &mode);
   }
 
   PtyPair pty;
   ErrorRecord errors;
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
 };
 
 struct SettingsCase {
@@ -120,7 +123,7 @@ TEST_F(RealSerialLineTest, ReportsEachBadOpenAndStaysClosed) {
 TEST_F(RealSerialLineTest, ALockedLineCannotBeOpenedAgain) {
   line.Open("COM1: 2400,N,8,1");
   ASSERT_TRUE(line.IsOpen());
-  RealSerialLine second;
+  RealSerialLine second{clock};
   second.Open("COM1: 2400,N,8,1");
   EXPECT_FALSE(second.IsOpen());
   line.Open("COM1: 2400,N,8,1");
@@ -128,7 +131,7 @@ TEST_F(RealSerialLineTest, ALockedLineCannotBeOpenedAgain) {
   EXPECT_THAT(errors.Codes(),
               ElementsAre(ErrorCode::kFileAlreadyOpen, ErrorCode::kFileAlreadyOpen));
 
-  EXPECT_EQ(second.OpenFailure(), pty.slaveName + ": in use by another program");
+  EXPECT_EQ(second.OpenFailure(), pty.SlavePath() + ": in use by another program");
   EXPECT_EQ(line.OpenFailure(), "");
 
   line.Close();
@@ -138,18 +141,25 @@ TEST_F(RealSerialLineTest, ALockedLineCannotBeOpenedAgain) {
 }
 
 TEST_F(RealSerialLineTest, AFailedOpenNamesTheDeviceAndTheCause) {
+  // A pseudo-terminal whose slave is still locked refuses its open with EIO, as the device
+  // file of a serial port without a UART does.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  const std::string locked = ptsname(master);
   const struct {
-    const char* openText;
-    const char* failure;
+    std::string openText;
+    std::string failure;
   } cases[] = {
       {"/nonexistent/ttyS0: 2400,N,8,1", "/nonexistent/ttyS0: no such device"},
       {"/dev/null: 2400,N,8,1", "/dev/null: not a serial device"},
       {"LPT1: 2400,N,8,1", "LPT1: not a port name (COMn, STDIO or a device path)"},
+      {locked + ": 2400,N,8,1", locked + ": no device answers there"},
   };
   for (const auto& c : cases) {
     line.Open(c.openText);
     EXPECT_EQ(line.OpenFailure(), c.failure);
   }
+  close(master);
 }
 
 // A user outside the device's group: run in a child that is nobody when the test is root,
@@ -160,19 +170,19 @@ TEST_F(RealSerialLineTest, APermissionRefusedNamesTheDevicesGroup) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     const bool dropped = geteuid() == 0 ? (setgid(65534) == 0 && setuid(65534) == 0)
-                                        : fchmod(pty.slave, 0) == 0;
-    RealSerialLine lineOfNobody;
+                                        : fchmod(pty.Slave(), 0) == 0;
+    RealSerialLine lineOfNobody{clock};
     if (dropped) lineOfNobody.Open("COM1: 2400,N,8,1");
     const std::string failure = lineOfNobody.OpenFailure();
-    _exit(write(answer.writeEnd, failure.data(), failure.size()) >= 0 ? 0 : 1);
+    _exit(write(answer.WriteEnd(), failure.data(), failure.size()) >= 0 ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
   struct stat device {};
-  ASSERT_EQ(fstat(pty.slave, &device), 0);
+  ASSERT_EQ(fstat(pty.Slave(), &device), 0);
   const group* owner = getgrgid(device.st_gid);
   ASSERT_NE(owner, nullptr);
-  EXPECT_EQ(answer.ReadAvailable(), pty.slaveName + ": permission denied, add the user to the " +
+  EXPECT_EQ(answer.ReadAvailable(), pty.SlavePath() + ": permission denied, add the user to the " +
                                         owner->gr_name + " group");
 }
 
@@ -184,7 +194,7 @@ TEST_F(RealSerialLineTest, ALineThatIsNotOpenReports52) {
   EXPECT_THAT(errors.Codes(), ElementsAre(52, 52, 52));
 }
 
-TEST_F(RealSerialLineTest, CarriesBytesBothWaysAndDeliversBeforeReading) {
+TEST_F(RealSerialLineTest, CarriesBytesBothWaysAndGathersTheEchoWithWhatFollows) {
   line.Open("COM1: 2400,N,8,1");
   line.Write("WELCOME\r\n");
   EXPECT_FALSE(pty.FarSideHasInput()) << "small writes are gathered";
@@ -196,11 +206,14 @@ TEST_F(RealSerialLineTest, CarriesBytesBothWaysAndDeliversBeforeReading) {
   ASSERT_TRUE(pty.AwaitDoorSide(1000));
   ASSERT_TRUE(line.CharWaiting());
   EXPECT_EQ(line.ReadChar(), '3');
-  line.Write("3");  // the echo goes out before the next look for input
+  line.Write("3");
   EXPECT_TRUE(line.CharWaiting());
-  EXPECT_EQ(pty.ReadAtFarSide(1, 1000), "3");
   EXPECT_EQ(line.ReadChar(), '\r');
   EXPECT_FALSE(line.CharWaiting());
+  EXPECT_FALSE(pty.FarSideHasInput()) << "reading delivers nothing by itself";
+  line.Write("\r\nPAGE");
+  line.DeliverWithoutWaiting();
+  EXPECT_EQ(pty.ReadAtFarSide(7, 1000), "3\r\nPAGE") << "the echo leaves with the next output";
   EXPECT_EQ(line.CharsTaken(), 2u);
   EXPECT_THAT(errors.Codes(), IsEmpty());
 }

@@ -17,6 +17,7 @@
 #include "platform/port_names.h"
 #include "platform/real_clock.h"
 #include "platform/real_serial_line.h"
+#include "platform/real_uart.h"
 #include "platform/real_waiter.h"
 
 namespace tunx::testing {
@@ -95,7 +96,8 @@ class SocketLineTest : public ::testing::Test {
 
   ErrorRecord errors;
   SocketPair sockets;
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
 };
 
 TEST_F(SocketLineTest, SpeaksTelnetWithTheCallerAndDoublesByte255) {
@@ -159,7 +161,8 @@ TEST(SocketLine, AResetConnectionIsAHangUp) {
   ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   const int door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   ASSERT_GE(door, 0);
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
   line.Open(SocketPortName(door) + ": 38400,N,8,1,CS,DS,CD");
   ASSERT_TRUE(line.IsOpen());
   // Closing with a zero linger time resets the connection.
@@ -172,6 +175,24 @@ TEST(SocketLine, AResetConnectionIsAHangUp) {
   line.Close();
   close(door);
   close(listener);
+}
+
+// The sysop check looks at the carrier before the line is opened; a socket has it while
+// the caller is connected, before the open and after it.
+TEST_F(SocketLineTest, TheCarrierIsTheCallerStillConnected) {
+  constexpr std::uint8_t kCarrier = 0x80;
+  RealUart uart{line};
+  uart.Attach(SocketPortName(sockets.door));
+  EXPECT_EQ(uart.In(0x2FE), kCarrier) << "before the line is opened";
+  EXPECT_NE(fcntl(sockets.door, F_GETFD), -1) << "the look closed the BBS's socket";
+  OpenLine();
+  EXPECT_EQ(uart.In(0x2FE), kCarrier);
+  sockets.CloseCaller();
+  // The end of what the caller sent is the hang-up.
+  EXPECT_FALSE(line.CharWaiting());
+  EXPECT_EQ(uart.In(0x2FE), 0);
+  EXPECT_TRUE(line.HungUp());
+  EXPECT_THAT(errors.Codes(), IsEmpty());
 }
 
 TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
@@ -187,7 +208,7 @@ TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
   ASSERT_EQ(listen(listener, 1), 0);
   const int unconnected = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   Pipe pipe;
-  const int closedFd = dup(pipe.readEnd);
+  const int closedFd = dup(pipe.ReadEnd());
   close(closedFd);
   const struct {
     const char* what;
@@ -198,10 +219,11 @@ TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
       {"a datagram socket", datagrams[0], false},
       {"a listening socket", listener, false},
       {"a socket never connected", unconnected, false},
-      {"a pipe", pipe.readEnd, false},
+      {"a pipe", pipe.ReadEnd(), false},
       {"a descriptor that is not open", closedFd, false},
   };
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(line.IsCallerSocket(c.fd), c.carries);
@@ -220,7 +242,8 @@ TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
 TEST(SocketLine, ASpeedNoSerialLineTakesStillOpensASocket) {
   ErrorRecord errors;
   SocketPair sockets;
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
   line.Open(SocketPortName(sockets.door) + ": 33600,N,8,1,CS,DS,CD");
   EXPECT_TRUE(line.IsOpen());
   EXPECT_THAT(errors.Codes(), IsEmpty());
@@ -231,11 +254,11 @@ TEST(SocketLine, ASpeedNoSerialLineTakesStillOpensASocket) {
 TEST(SocketLineWaiter, KeysAfterNegotiationStillWakeTheDoor) {
   ErrorRecord errors;
   SocketPair sockets;
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
   LocalScreen screen;
   Console console{screen};
   CountedKeyboard keyboard{console};
-  RealClock clock;
   RealWaiter waiter{console, keyboard, line, clock};
   line.Open(sockets.PortText());
   ASSERT_TRUE(line.IsOpen());

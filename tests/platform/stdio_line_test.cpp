@@ -15,26 +15,27 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr std::uint16_t kModemStatus = 0x3FE;
+constexpr std::uint16_t kModemStatus = kFirstModemStatus;
 
 // The caller on the door's standard input and output, here two pipes.
 class StdioLineTest : public ::testing::Test {
  protected:
   std::string ReadCallerSide(std::size_t count) {
     std::string bytes(count, '\0');
-    const ssize_t got = read(fromDoor.readEnd, bytes.data(), count);
+    const ssize_t got = read(fromDoor.ReadEnd(), bytes.data(), count);
     bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return bytes;
   }
   static bool StillOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
-  bool Carrier() { return (uart.In(kModemStatus) & 0x80) != 0; }
+  bool Carrier() { return (uart.In(kModemStatus) & kCarrierDetectBit) != 0; }
 
   ErrorRecord errors;
   Pipe toDoor;
   Pipe fromDoor;
-  Redirect input{STDIN_FILENO, toDoor.readEnd};
-  Redirect output{STDOUT_FILENO, fromDoor.writeEnd};
-  RealSerialLine line;
+  Redirect input{STDIN_FILENO, toDoor.ReadEnd()};
+  Redirect output{STDOUT_FILENO, fromDoor.WriteEnd()};
+  RealClock clock;
+  RealSerialLine line{clock};
   RealUart uart{line};
 };
 
@@ -47,7 +48,7 @@ TEST_F(StdioLineTest, CarriesTheCallerAndSeesTheEndOfInputAsAHangUp) {
   line.Write("HELLO\r\n");
   line.Flush();
   const std::string arrived = ReadCallerSide(7);
-  ASSERT_EQ(write(toDoor.writeEnd, "20", 2), 2);
+  ASSERT_EQ(write(toDoor.WriteEnd(), "20", 2), 2);
   const bool waiting = line.CharWaiting();
   const char first = line.ReadChar();
   toDoor.CloseWriteEnd();
@@ -92,11 +93,12 @@ TEST_F(StdioLineTest, ACallerGoneFromTheOutputPipeDropsTheBytesWithoutKillingThe
 TEST(StdioTerminalLine, IsRawWhileOpenAndGivenBackOnClose) {
   const PtyPair pty;
   const ErrorRecord errors;
-  Redirect input{STDIN_FILENO, pty.slave};
-  RealSerialLine line;
+  Redirect input{STDIN_FILENO, pty.Slave()};
+  RealClock clock;
+  RealSerialLine line{clock};
   const auto cooked = [&] {
     termios mode{};
-    tcgetattr(pty.slave, &mode);
+    tcgetattr(pty.Slave(), &mode);
     return (mode.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG);
   };
   const bool cookedBefore = cooked();

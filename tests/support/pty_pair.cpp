@@ -1,9 +1,12 @@
 #include "support/pty_pair.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -25,6 +28,34 @@ PtyPair::PtyPair(int rows, int cols) {
   slavePath_ = name;
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
+}
+
+void PtyPair::SendFromFarSide(const std::string& bytes) const {
+  if (write(Master(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("write to the pty master");
+  }
+}
+
+std::string PtyPair::ReadAtFarSide(std::size_t count, int timeoutMs) const {
+  std::string bytes;
+  pollfd fd{Master(), POLLIN, 0};
+  while (bytes.size() < count && poll(&fd, 1, timeoutMs) > 0) {
+    char buffer[4096];
+    const ssize_t got = read(Master(), buffer, std::min(sizeof buffer, count - bytes.size()));
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+bool PtyPair::FarSideHasInput() const {
+  pollfd fd{Master(), POLLIN, 0};
+  return poll(&fd, 1, 0) > 0;
+}
+
+bool PtyPair::AwaitDoorSide(int timeoutMs) const {
+  pollfd fd{Slave(), POLLIN, 0};
+  return poll(&fd, 1, timeoutMs) > 0;
 }
 
 }  // namespace tunx::support

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "support/unique_fd.h"
@@ -16,8 +17,17 @@ class PtyPair {
   int Master() const { return master_.Get(); }
   int Slave() const { return slave_.Get(); }
   const std::string& SlavePath() const { return slavePath_; }
+  // Closing the master is the far side hanging up.
   void CloseMaster() { master_.Close(); }
   void CloseSlave() { slave_.Close(); }
+
+  // The far side, at the master: what it sends, what reaches it within timeoutMs (up to
+  // `count` bytes), whether anything waits for it now.
+  void SendFromFarSide(const std::string& bytes) const;
+  std::string ReadAtFarSide(std::size_t count, int timeoutMs) const;
+  bool FarSideHasInput() const;
+  // Whether bytes from the far side reach the slave within timeoutMs.
+  bool AwaitDoorSide(int timeoutMs) const;
 
  private:
   UniqueFd master_;

@@ -37,9 +37,11 @@ class ChatTest : public CallTest {
 
   void Press(HotKey key) { host->keyboard.PressHotKey(key); }
 
-  // F10 as the sysop presses it, so that the chat runs as its handler.
-  void Chat() {
+  // F10 as the sysop presses it, so that the chat runs as its handler, and then the keys
+  // the sysop types into the chat.
+  void Chat(const std::function<void()>& typed = {}) {
     Press(kHotKeyF10);
+    if (typed) typed();
     PollHotKeys();
   }
 };
@@ -47,9 +49,8 @@ class ChatTest : public CallTest {
 TEST_F(ChatTest, BothSidesKeysShowOnBothScreensUntilTheCallersEscape) {
   state.sendText = "LAST";
   host->line.Receive("hi\r");
-  host->keyboard.Type("yo\b!");
   AtWaits({[this] { host->line.Receive("\x1b"); }});
-  Chat();
+  Chat([this] { host->keyboard.Type("yo\b!"); });
   // The caller's keys go first; Enter gets a line feed on the caller's side only.
   EXPECT_EQ(Sent(), kGreeting + "hi\r\n" + "yo\b \b!" + kTerminated + "LAST\r\n");
   EXPECT_EQ(Row(1), kNotice);
@@ -59,9 +60,8 @@ TEST_F(ChatTest, BothSidesKeysShowOnBothScreensUntilTheCallersEscape) {
 }
 
 TEST_F(ChatTest, TheSysopsEscapeEndsItTooAndBackspaceErasesEvenNothing) {
-  host->keyboard.Type("\b\x1b");
   host->screen.MoveCursor(5, 10);
-  Chat();
+  Chat([this] { host->keyboard.Type("\b\x1b"); });
   EXPECT_EQ(Sent(), kGreeting + "\b \b" + kTerminated + "\r\n");
   EXPECT_EQ(host->screen.CursorRow(), 6);
   EXPECT_EQ(host->screen.CursorCol(), 1);
@@ -69,9 +69,10 @@ TEST_F(ChatTest, TheSysopsEscapeEndsItTooAndBackspaceErasesEvenNothing) {
 }
 
 TEST_F(ChatTest, ALocalCursorKeyAndControlCharactersPassUnchanged) {
-  host->keyboard.PressExtended(72);
-  host->keyboard.Type("\x01\x1b");
-  Chat();
+  Chat([this] {
+    host->keyboard.PressExtended(72);
+    host->keyboard.Type("\x01\x1b");
+  });
   EXPECT_EQ(Sent(), kGreeting + std::string("\0H\x01", 3) + kTerminated + "\r\n");
 }
 

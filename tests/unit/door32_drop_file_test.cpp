@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "startup/door32_drop_file.h"
-#include "startup/drop_file_dispatch.h"
-#include "unit/whole_call_test.h"
+#include "startup/drop_file.h"
+#include "unit/drop_file_test.h"
 
 namespace tunx::testing {
 namespace {
@@ -23,17 +23,11 @@ std::string Door32(const std::string& commType, const std::string& handle, const
 
 constexpr int kSocket = 7;
 
-class Door32Test : public WholeCallTest {
+class Door32Test : public DropFileTest {
  protected:
-  Door32Test() {
-    state.dropFilePath = "DOOR32.SYS";
-    host->line.sockets = {kSocket};
-  }
-  // Through the title and the menu back to the BBS, whether or not colour is asked.
+  Door32Test() { host->line.sockets = {kSocket}; }
   std::optional<ExitStatus> Call(const std::string& file, const std::string& name = "DOOR32.SYS") {
-    host->WriteFile(name, file);
-    host->keyboard.Type("\rq\r20\r");
-    return EndStatus(DispatchDropFile);
+    return DropFileTest::Call(name, file);
   }
 };
 
@@ -131,7 +125,6 @@ TEST(IsDoor32DropFile, TheNameInUpperOrLowerCaseInAnyFolder) {
 
 TEST_F(Door32Test, TheDispatchSendsOnlyDoor32ToItsReader) {
   // Eleven lines are too few for the .SYS reader.
-  state.dropFilePath = "Door32.sys";
   EXPECT_EQ(Call(Door32("2", "7", "38400"), "Door32.sys"), ExitStatus::kError);
   EXPECT_TRUE(ScreenShows("ERROR WITH PCBoard.SYS FILE: Door32.sys"));
 }

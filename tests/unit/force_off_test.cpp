@@ -100,6 +100,29 @@ TEST_F(ForceOffDuringInput, AHalfTypedLineIsDroppedAndTheEditorGoesOn) {
   EXPECT_EQ(Row(1), std::string(kPrompt) + " 60 ] 10");
 }
 
+int chats = 0;
+void CountChat() { ++chats; }
+
+// Typed in one burst at a prompt: F8 and Enter, F8 and 10 with an F10 in the middle of it,
+// then 7 for the prompt.
+TEST_F(ForceOffDuringInput, KeysGoToTheQuestionTheyWereTypedAfter) {
+  BindHotKeys(ForceOffDialog, nullptr, CountChat);
+  chats = 0;
+  host->keyboard.PressHotKey(kHotKeyF8);
+  host->keyboard.Type("\r");
+  host->keyboard.PressHotKey(kHotKeyF8);
+  host->keyboard.Type("1");
+  host->keyboard.PressHotKey(kHotKeyF10);
+  host->keyboard.Type("0\r7\r");
+  AskLine();
+  EXPECT_EQ(state.ioText, "7");
+  EXPECT_EQ(Sent(), "YOU MUST BE OFF in 10 minutes!\r\n" + kComplete + "\r\n7\r\n");
+  EXPECT_EQ(Row(1), std::string(kPrompt) + " 60 ]");
+  EXPECT_EQ(Row(2), std::string(kPrompt) + " 60 ] 10");
+  // A hot key pressed while the sysop types an answer is dropped.
+  EXPECT_EQ(chats, 0);
+}
+
 TEST_F(ForceOffDuringInput, InLocalModeTheMessagesReachTheLocalScreenOnly) {
   MakeLocal();
   host->keyboard.Type("7\r");

@@ -201,6 +201,23 @@ TEST_F(OutputTest, ClearScreenInColourWrapsTheFormFeed) {
   EXPECT_EQ(Sent(), kWhiteOnBlack + "\x0c\r" + kReset + "\n");
 }
 
+// The sysop's switch for plain terminals: the form feed stays first, and the local screen
+// takes the ANSI clear as the caller's terminal does.
+TEST_F(OutputTest, ClearScreenAddsTheAnsiClearAndHomeWhenTheSysopAsks) {
+  host->platform.ansiClear = true;
+  state.snoopOn = true;
+  state.colorOn = 1;
+  state.fgColor = 7;
+  state.brightOn = 1;
+  state.ioText = "OLD";
+  SendLine();
+  host->line.sent.clear();
+  ClearScreen();
+  EXPECT_EQ(Sent(), kWhiteOnBlack + "\x0c" + kEsc + "[2J" + kEsc + "[H\r" + kReset + "\n");
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(host->screen.CursorRow(), 2);
+}
+
 TEST_F(OutputTest, TimeUpSendsTheDueTextThenTheMessageOnceAndEnds) {
   state.endTime = static_cast<float>(host->clock.seconds - 1);
   state.warnArmed = 1;

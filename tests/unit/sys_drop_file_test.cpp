@@ -1,6 +1,7 @@
 #include <map>
 #include <string>
 
+#include "startup/drop_file.h"
 #include "unit/drop_file_test.h"
 
 namespace tunx::testing {

@@ -2,8 +2,6 @@
 
 #include "errors/error_trap.h"
 #include "platform/error_report.h"
-#include "reader/viewer.h"
-#include "startup/drop_file.h"
 #include "unit/call_test.h"
 
 namespace tunx::testing {
@@ -12,12 +10,7 @@ namespace tunx::testing {
 // installed, as StartDoor leaves it, and nothing open until the test connects the caller.
 class WholeCallTest : public CallTest {
  protected:
-  WholeCallTest() : CallTest(Start::kNothingOpen) {
-    SetErrorHandler(ErrorTrap);
-    // Handles left by an earlier test belong to another folder.
-    CloseViewedFile();
-    CloseDropFile();
-  }
+  WholeCallTest() : CallTest(Start::kNothingOpen) { SetErrorHandler(ErrorTrap); }
 };
 
 }  // namespace tunx::testing

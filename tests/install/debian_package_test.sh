@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The Debian package CPack builds from the build tree given: its files under /usr, its
+# dependencies on the libraries the door links, and a door that works once unpacked.
+set -euo pipefail
+build=$1
+. "$(dirname "$0")/installed_door.sh"
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+cpack --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
+deb=$(echo "$out"/tunx_*.deb)
+[ -f "$deb" ] || fail "no package tunx_*.deb"
+
+[ "$(dpkg-deb -f "$deb" Package)" = tunx ] || fail "the package is not named tunx"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libncursesw6; do
+  grep -q "$library" <<<"$depends" || fail "no dependency on $library: $depends"
+done
+
+dpkg-deb -x "$deb" "$out/root"
+check_manual_page "$out/root/usr/share/man/man1/tunx.1.gz"
+check_example_call "$out/root/usr/bin/tunx" "$out/root/usr/share/doc/tunx/examples"

@@ -1,0 +1,43 @@
+# Checks shared by the installation tests: what a sysop finds under an installed tree.
+# Sourced; every check ends the test with a message when it fails.
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+# The manual page renders without a warning and has every section a sysop looks for.
+check_manual_page() {
+  local page=$1 warnings text section
+  [ -f "$page" ] || fail "no manual page $page"
+  warnings=$(mktemp)
+  text=$(MANWIDTH=80 man --warnings -l "$page" 2>"$warnings")
+  [ ! -s "$warnings" ] || fail "the manual page warns: $(cat "$warnings")"
+  rm -f "$warnings"
+  for section in NAME SYNOPSIS "COMMAND TAIL" DOOR.DEF "DROP FILES" PORTS "EXIT STATUS" \
+    ENVIRONMENT FILES; do
+    grep -qx "$section" <<<"$text" || fail "the manual page has no section $section"
+  done
+}
+
+# The example door directory, copied as the manual page says, takes a caller on standard
+# input and output from the title screen to the return to the BBS.
+check_example_call() {
+  local door=$1 examples=$2 work status
+  [ -x "$door" ] || fail "no program $door"
+  work=$(mktemp -d)
+  cp -r "$examples" "$work/door"
+  cd "$work/door" || fail "no example directory $examples"
+  sed -i '4s/.*/STDIO/' DOOR.DEF
+  sed -i '2s/.*/2400\r/' PCBOARD.SYS
+  # The caller's side stays open until the door has ended: its end would be a hang-up.
+  mkfifo caller
+  exec 3<>caller
+  printf 'c\r20\r' >&3
+  status=0
+  timeout 30 "$door" 1 <caller >received 2>/dev/null || status=$?
+  exec 3>&-
+  [ "$status" -eq 0 ] || fail "the call ended with status $status"
+  grep -q "Returning to The Rusty Antenna BBS" received || fail "the caller was not sent back"
+  cd / && rm -rf "$work"
+}
