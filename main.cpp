@@ -11,9 +11,9 @@
 #include "startup/start_door.h"
 #include "terminal/program_end.h"
 
-#ifdef TUNX_SANITIZE
-// ncurses keeps the screen it began for a terminal type it then finds no description of;
-// that memory is the library's, not a leak of the door's.
+#ifdef __SANITIZE_ADDRESS__
+// ncurses drops the screen it prepared for a terminal type that has no description on the
+// machine, which the console tries before its stand-ins; that leak is the library's.
 extern "C" const char* __lsan_default_suppressions() { return "leak:new_prescr\n"; }
 #endif
 

@@ -75,10 +75,7 @@ TEST_F(SocketCall, AByte255InAReviewIsSentDoubledAndArrivesOnce) {
   StartOnSocket();
   CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
-  Answer("1\r", expected);
-  expected.Page(lines, 0, lines.size());
-  expected.PagePrompt();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectPage("1\r", lines, 0, lines.size(), expected));
   EXPECT_NE(door->RawReceived().find("Nothing but \xFF\xFF\xFF\xFF\r"), std::string::npos);
   EXPECT_NE(door->RawReceived().find("caf\x82 \xFF\xFF end\r"), std::string::npos);
   EXPECT_EQ(door->Commands(), kDoorRequests);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "line_test_support.h"
@@ -258,6 +259,23 @@ TEST_F(RealSerialLineTest, AWriteBlockedOnAFullLineEndsWhenTheFarSideHangsUp) {
   line.Write("more");
   line.Flush();
   EXPECT_THAT(errors.Codes(), ElementsAre(ErrorCode::kDeviceIoError)) << "reported once";
+}
+
+// A caller who stopped reading without hanging up must not hold the door at its end: the
+// close gives up on what the line will not take, and the device is free for the next call.
+TEST_F(RealSerialLineTest, ClosingALineTheCallerStoppedReadingEndsAndFreesTheDevice) {
+  line.Open("COM1: 19200,N,8,1");
+  pty.FillTowardsFarSide();
+  line.Write("GOODBYE");
+  std::future<void> closing = std::async(std::launch::async, [&] { line.Close(); });
+  const bool closed = closing.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  if (!closed) pty.CloseMaster();  // lets the close go, so that the test can end
+  closing.wait();
+  ASSERT_TRUE(closed) << "closing waited for a caller who does not read";
+  EXPECT_FALSE(line.IsOpen());
+  line.Open("COM1: 19200,N,8,1");
+  EXPECT_TRUE(line.IsOpen()) << "the device is free again";
+  EXPECT_THAT(errors.Codes(), IsEmpty());
 }
 
 TEST_F(RealSerialLineTest, AHangUpEndsTheInput) {

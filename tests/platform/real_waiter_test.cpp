@@ -109,6 +109,21 @@ TEST_F(RealWaiterTest, AHangUpWakesItAndDropsTheCarrier) {
   EXPECT_FALSE(EndsEarly(1)) << "a line that has hung up wakes no more waits";
 }
 
+// Output nobody takes is still pending when the door waits; a hang-up then must end the
+// wait like any other, the output dropped with the line.
+TEST_F(RealWaiterTest, AHangUpDuringItsOwnFlushWakesItAndDropsTheCarrier) {
+  pty.FillTowardsFarSide();
+  line.Write("PRESS (C)ONTINUE");
+  {
+    Later hangUp(300, [&] { pty.CloseMaster(); });
+    EXPECT_TRUE(EndsEarly(5));
+  }
+  EXPECT_TRUE(line.HungUp());
+  EXPECT_FALSE(line.HasPendingOutput());
+  EXPECT_EQ(uart.In(0x3FE) & 0x80, 0);
+  EXPECT_FALSE(EndsEarly(1)) << "a line that has hung up wakes no more waits";
+}
+
 TEST_F(RealWaiterTest, AStopSignalWakesItAndReachesTheHandler) {
   static int stoppedBy = 0;
   ASSERT_EQ(InstallStopSignals([](int signalNumber) { stoppedBy = signalNumber; }), 0);
