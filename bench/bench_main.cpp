@@ -1,7 +1,7 @@
 // Measures the door against its targets on the machine it runs on, each against a minimal
 // pager on the same kind of line in one run that takes the two turn about: idle cost at the
-// menu and at a page prompt, page and echo latency, CPU per page, 40 copies paging at once
-// on two processors, start-up time and peak memory. With --check it exits 1 when a target
+// menu, at a page prompt and in a chat, page and echo latency, CPU per page, 40 copies
+// paging at once on two processors, start-up time and peak memory. With --check it exits 1 when a target
 // is missed.
 #include <algorithm>
 #include <cstdio>
@@ -62,6 +62,24 @@ Idle MeasureIdle(DoorRun& run) {
   const ProcStats after = ReadProcStats(run.Pid());
   return {after.cpuMs - before.cpuMs, (after.runNs - before.runNs) / 1e6,
           static_cast<double>(after.wakeUps - before.wakeUps)};
+}
+
+// The sysop presses F10 at the menu, as an xterm sends it, and nobody types: what an open
+// chat costs. The caller is on a serial pty, so that the door has its console.
+Idle IdleChat() {
+  DoorFolder folder;
+  e2e::DoorDef def;
+  folder.WriteDoorDef(def);
+  folder.WriteSysDropFile(e2e::SysDropFile{});
+  PageSession session(folder.Path(), DoorLaunch{});
+  session.ReachMenu();
+  DoorRun& run = session.Run();
+  const std::size_t at = run.Received().size();
+  run.Type("\x1b[21~");
+  run.AwaitCallerText("Yo!  This is ", at);
+  run.AwaitConsoleText("SysOp - Hit ESC to exit chat mode");
+  run.PumpUntil([] { return false; }, Millis(20));
+  return MeasureIdle(run);
 }
 
 // Peak resident size of a visit over pipes, up to its goodbye, in kB.
@@ -158,6 +176,7 @@ int Run(bool check) {
     for (const Row& row : IdleRows("at the menu", atMenu)) rows.push_back(row);
     for (const Row& row : IdleRows("at a page prompt", atPage)) rows.push_back(row);
   }
+  for (const Row& row : IdleRows("in a chat", IdleChat())) rows.push_back(row);
 
   DoorFolder minimalFolder;
   const std::string replies = minimalFolder.PathOf("replies.bin");

@@ -31,9 +31,9 @@ std::optional<PortTarget> ResolvePortName(const std::string& name) {
   if (name == kStdioName) return Stdio();
   if (name == kTelnetName) return TelnetStdio();
   if (name.starts_with(kSocketPrefix)) {
-    const std::string digits = name.substr(std::string_view(kSocketPrefix).size());
-    if (!AllDigits(digits) || digits.size() > kMostSocketDigits) return std::nullopt;
-    return Socket(std::atoi(digits.c_str()));
+    const auto fd = DescriptorNumber(name.substr(std::string_view(kSocketPrefix).size()));
+    if (!fd) return std::nullopt;
+    return Socket(*fd);
   }
   if (!name.empty() && name.front() == '/') return Device(name);
   const std::string number = name.substr(0, 3) == "COM" ? name.substr(3) : "";
@@ -46,6 +46,11 @@ std::optional<PortTarget> ResolvePortName(const std::string& name) {
     return Device(value);
   }
   return Device("/dev/ttyS" + std::to_string(std::atoi(number.c_str()) - 1));
+}
+
+std::optional<int> DescriptorNumber(const std::string& digits) {
+  if (!AllDigits(digits) || digits.size() > kMostSocketDigits) return std::nullopt;
+  return std::atoi(digits.c_str());
 }
 
 std::string SocketPortName(int fd) { return kSocketPrefix + std::to_string(fd); }

@@ -25,6 +25,10 @@ struct PortTarget {
 // Any other name leads nowhere.
 std::optional<PortTarget> ResolvePortName(const std::string& name);
 
+// The descriptor that `digits` write, such as 5 of "5"; nothing unless all are digits, and
+// not too many for a descriptor.
+std::optional<int> DescriptorNumber(const std::string& digits);
+
 // The port name of the inherited socket with descriptor fd.
 std::string SocketPortName(int fd);
 

@@ -109,9 +109,9 @@ struct RealPlatform::Parts {
   LocalScreen screen;
   Console console{screen};
   CountedKeyboard keyboard{console, [this] { return ConsoleRuns(); }};
-  RealSerialLine line;
-  RealUart uart{line};
   RealClock clock;
+  RealSerialLine line{clock};
+  RealUart uart{line};
   Files files{"."};
   RealWaiter sleeper{console, keyboard, line, clock};
   ConsoleStartingWaiter waiter{[this] { return ConsoleRuns(); }, sleeper};

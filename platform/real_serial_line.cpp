@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +15,10 @@
 #include <cstring>
 
 #include "platform/error_report.h"
+#include "platform/modem_lines.h"
 #include "platform/port_names.h"
 #include "platform/stop_signals.h"
+#include "platform/uart.h"
 
 namespace tunx {
 namespace {
@@ -26,6 +28,7 @@ namespace {
 constexpr std::size_t kDeliverAt = 4096;
 // How long closing waits for a line that takes nothing more before dropping the rest.
 constexpr int kCloseIdleLimitMs = 2000;
+constexpr short kBroken = POLLHUP | POLLERR | POLLNVAL;
 
 // An open that fails must not report code 57: the door passes that code over and would go
 // on as if the line were open.
@@ -51,6 +54,7 @@ std::string OpenCause(int err, const std::string& path) {
       return "no such device";
     case ENXIO:
     case ENODEV:
+    case EIO:  // a serial port's device file without a UART behind it
       return "no device answers there";
     case ENOTTY:
       return "not a serial device";
@@ -64,11 +68,12 @@ struct Refusal {
   std::string cause;
 };
 
-// Locks the device against a second door and sets it up.
-Refusal TakeDevice(int fd, const std::string& path, const LineSettings& settings) {
+// Locks the device against a second door and sets it up, keeping its settings in `saved`.
+Refusal TakeDevice(int fd, const std::string& path, const LineSettings& settings,
+                   termios& saved) {
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) return {OpenFailureCode(errno), OpenCause(errno, path)};
-  termios mode{};
-  if (tcgetattr(fd, &mode) != 0) return {OpenFailureCode(errno), OpenCause(errno, path)};
+  if (tcgetattr(fd, &saved) != 0) return {OpenFailureCode(errno), OpenCause(errno, path)};
+  termios mode = saved;
   ApplyLineSettings(mode, settings);
   if (tcsetattr(fd, TCSANOW, &mode) != 0) {
     if (errno == EINVAL) return {ErrorCode::kIllegalFunctionCall, "refuses the line settings"};
@@ -77,12 +82,19 @@ Refusal TakeDevice(int fd, const std::string& path, const LineSettings& settings
   // tcsetattr succeeds when any of the changes took; a refused speed shows only here.
   termios taken{};
   if (tcgetattr(fd, &taken) != 0 || cfgetospeed(&taken) != settings.speed) {
+    tcsetattr(fd, TCSANOW, &saved);
     return {ErrorCode::kIllegalFunctionCall, "refuses the speed"};
   }
   return {};
 }
 
 }  // namespace
+
+std::optional<int> ReadModemLines(int fd) {
+  int lines = 0;
+  if (ioctl(fd, TIOCMGET, &lines) != 0) return std::nullopt;
+  return lines;
+}
 
 RealSerialLine::~RealSerialLine() { Close(); }
 
@@ -127,13 +139,19 @@ void RealSerialLine::OpenDevice(const std::string& path, const LineSettings& set
     FailOpen(OpenFailureCode(err), path, OpenCause(err, path));
     return;
   }
-  if (const Refusal refusal = TakeDevice(fd, path, settings); refusal.code != 0) {
+  if (const Refusal refusal = TakeDevice(fd, path, settings, savedMode_); refusal.code != 0) {
     close(fd);
     FailOpen(refusal.code, path, refusal.cause);
     return;
   }
+  restoreMode_ = true;
   readFd_ = writeFd_ = fd;
   open_ = true;
+  if (const std::optional<int> lines = readModemLines_(fd)) {
+    hasModemLines_ = true;
+    modemLines_ = *lines;
+    if ((modemLines_ & TIOCM_CAR) == 0) gone_ = true;
+  }
 }
 
 void RealSerialLine::FailOpen(int code, const std::string& device, const std::string& cause) {
@@ -142,20 +160,26 @@ void RealSerialLine::FailOpen(int code, const std::string& device, const std::st
 }
 
 void RealSerialLine::OpenStdio() {
-  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedStdioMode_) == 0) {
-    termios raw = savedStdioMode_;
+  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedMode_) == 0) {
+    termios raw = savedMode_;
     cfmakeraw(&raw);
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
       ReportError(OpenFailureCode(errno));
       return;
     }
-    restoreStdioMode_ = true;
+    restoreMode_ = true;
   }
   readFd_ = STDIN_FILENO;
   writeFd_ = STDOUT_FILENO;
   onStdio_ = true;
   blockingFds_ = true;
   open_ = true;
+}
+
+std::uint8_t RealSerialLine::ModemStatus() const {
+  if (HungUp()) return 0;
+  if (!hasModemLines_) return kCarrierDetectBit;
+  return RegistersForModemLines(modemLines_).status;
 }
 
 bool RealSerialLine::IsCallerSocket(int fd) const {
@@ -192,9 +216,14 @@ void RealSerialLine::Write(std::string_view bytes) {
     ReportError(ErrorCode::kBadFileNameOrNumber);
     return;
   }
-  if (hungUp_) {
+  if (gone_) {
     ReportDroppedOnce();
     return;
+  }
+  if (stalled_ && !output_.empty()) {
+    // Nobody has taken anything up to the deadline: the door is ending the call.
+    Deliver(0);
+    if (!output_.empty()) return;
   }
   if (codec_.Plain()) {
     output_.append(bytes);
@@ -205,8 +234,27 @@ void RealSerialLine::Write(std::string_view bytes) {
 }
 
 void RealSerialLine::Flush() {
-  if (!open_ || output_.empty()) return;
-  if (!Deliver(-1) && hungUp_) ReportDroppedOnce();
+  while (open_ && !output_.empty()) {
+    const int msLeft = MsBeforeDeadline();
+    if (msLeft == 0) {
+      stalled_ = !Deliver(0);
+      return;
+    }
+    if (Deliver(msLeft)) return;
+    if (gone_) {
+      ReportDroppedOnce();
+      return;
+    }
+    // A stop signal ends the door from here as from any wait.
+    ActOnStopSignal();
+  }
+}
+
+int RealSerialLine::MsBeforeDeadline() {
+  if (deadline_ == nullptr) return -1;
+  const std::optional<std::int64_t> second = deadline_();
+  if (!second) return -1;
+  return static_cast<int>(std::min<std::int64_t>(clock_.MillisecondsUntil(*second), INT_MAX));
 }
 
 bool RealSerialLine::Deliver(int idleLimitMs) {
@@ -215,7 +263,7 @@ bool RealSerialLine::Deliver(int idleLimitMs) {
   constexpr std::size_t kBlockingChunk = PIPE_BUF;
   std::size_t sent = 0;
   Room room = Room::kReady;
-  while (sent < output_.size()) {
+  while (sent < output_.size() && !gone_) {
     if (blockingFds_ && (room = WaitForRoom(idleLimitMs)) != Room::kReady) break;
     const std::size_t rest = output_.size() - sent;
     const ssize_t written = write(writeFd_, output_.data() + sent,
@@ -231,27 +279,48 @@ bool RealSerialLine::Deliver(int idleLimitMs) {
     }
     if ((room = WaitForRoom(idleLimitMs)) != Room::kReady) break;
   }
-  if (room == Room::kGone) {
-    hungUp_ = true;
+  if (room == Room::kGone) gone_ = true;
+  if (gone_) {
     output_.clear();
     return false;
   }
   output_.erase(0, sent);
   bytesDelivered_ += sent;
+  if (sent > 0) stalled_ = false;
   return output_.empty();
 }
 
 RealSerialLine::Room RealSerialLine::WaitForRoom(int timeoutMs) {
   pollfd fds[2] = {{writeFd_, POLLOUT, 0}, {StopSignalFd(), POLLIN, 0}};
   for (;;) {
-    const int ready = poll(fds, 2, timeoutMs);
+    // A line with modem lines looks at carrier detect at least this often.
+    int sliceMs = timeoutMs;
+    if (hasModemLines_ && (sliceMs < 0 || sliceMs > kCarrierLookMs)) sliceMs = kCarrierLookMs;
+    const int ready = poll(fds, 2, sliceMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return Room::kGone;
-    if (ready == 0) return Room::kTimedOut;
-    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Room::kGone;
+    LookAtModemLines();
+    if (gone_) return Room::kGone;
+    if (ready == 0) {
+      if (sliceMs == timeoutMs) return Room::kTimedOut;
+      if (timeoutMs > 0) timeoutMs = std::max(0, timeoutMs - sliceMs);
+      continue;
+    }
+    if ((fds[0].revents & kBroken) != 0) return Room::kGone;
     if (fds[1].revents != 0) return Room::kStopped;
     if ((fds[0].revents & POLLOUT) != 0) return Room::kReady;
   }
+}
+
+void RealSerialLine::LookAtModemLines() {
+  if (!hasModemLines_ || gone_) return;
+  const std::optional<int> lines = readModemLines_(readFd_);
+  // A device that no longer answers has gone with its caller.
+  if (!lines || (*lines & TIOCM_CAR) == 0) {
+    gone_ = true;
+    return;
+  }
+  modemLines_ = *lines;
 }
 
 void RealSerialLine::ReportDroppedOnce() {
@@ -265,7 +334,6 @@ bool RealSerialLine::CharWaiting() {
     ReportError(ErrorCode::kBadFileNameOrNumber);
     return false;
   }
-  Flush();
   if (!HasBufferedInput()) FillInput();
   return HasBufferedInput();
 }
@@ -277,7 +345,7 @@ char RealSerialLine::ReadChar() {
 }
 
 void RealSerialLine::FillInput() {
-  if (hungUp_) return;
+  if (gone_) return;
   if (blockingFds_) {
     pollfd fd{readFd_, POLLIN, 0};
     if (poll(&fd, 1, 0) <= 0) return;
@@ -291,22 +359,64 @@ void RealSerialLine::FillInput() {
     // Answers the protocol owes the caller leave with the door's next output.
     codec_.Receive(std::string_view(bytes, static_cast<std::size_t>(count)), input_, output_);
   } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
-    hungUp_ = true;
+    gone_ = true;
   }
+}
+
+RealSerialLine::WaitEntries RealSerialLine::EntriesForWait(bool wantInput) const {
+  WaitEntries entries{{-1, 0, 0}, {-1, 0, 0}};
+  if (!open_ || gone_) return entries;
+  // Hang-ups are reported whatever is asked for.
+  entries.input = {readFd_, static_cast<short>(wantInput ? POLLIN | POLLRDHUP : POLLRDHUP), 0};
+  const short room = output_.empty() ? 0 : POLLOUT;
+  if (writeFd_ == readFd_) {
+    entries.input.events |= room;
+  } else {
+    entries.output = {writeFd_, room, 0};
+  }
+  return entries;
+}
+
+void RealSerialLine::AfterWait(short inputEvents, short outputEvents) {
+  if (!open_ || gone_) return;
+  if ((outputEvents & kBroken) != 0) {
+    gone_ = true;
+    output_.clear();
+    return;
+  }
+  if (((inputEvents | outputEvents) & POLLOUT) != 0) Deliver(0);
+  // The end of the line is found by reading up to it: what came before is still the
+  // caller's.
+  if ((inputEvents & (kBroken | POLLRDHUP)) != 0) FillInput();
+  LookAtModemLines();
+}
+
+int RealSerialLine::LongestSleepMs() const {
+  return open_ && hasModemLines_ && !gone_ ? kCarrierLookMs : -1;
 }
 
 void RealSerialLine::Close() {
   if (!open_) return;
-  const bool delivered = Deliver(kCloseIdleLimitMs);
-  if (onStdio_) {
-    if (restoreStdioMode_) tcsetattr(STDIN_FILENO, TCSANOW, &savedStdioMode_);
-  } else if (!onSocket_) {
-    // What the line would not take is dropped, so that closing does not wait for it.
-    if (!delivered) tcflush(writeFd_, TCOFLUSH);
-    close(readFd_);
+  const bool delivered = Deliver(stalled_ ? 0 : kCloseIdleLimitMs);
+  // What the line would not take is dropped, so that closing does not wait for it.
+  if (!delivered && !onSocket_) tcflush(writeFd_, TCOFLUSH);
+  if (restoreMode_) {
+    // The settings the door found, except that closing never drops DTR: the caller goes
+    // back to the BBS. What is still on its way leaves at the door's speed.
+    termios mode = savedMode_;
+    mode.c_cflag &= ~HUPCL;
+    tcsetattr(readFd_, delivered && !gone_ ? TCSADRAIN : TCSANOW, &mode);
   }
+  // The BBS's own descriptors stay open for it.
+  if (!onStdio_ && !onSocket_) close(readFd_);
   codec_.End();
-  open_ = onStdio_ = onSocket_ = hungUp_ = hangUpTold_ = dropReported_ = blockingFds_ = restoreStdioMode_ = false;
+  Reset();
+}
+
+void RealSerialLine::Reset() {
+  open_ = onStdio_ = onSocket_ = gone_ = hasModemLines_ = stalled_ = dropReported_ = false;
+  blockingFds_ = restoreMode_ = false;
+  modemLines_ = 0;
   readFd_ = writeFd_ = -1;
   output_.clear();
   input_.clear();

@@ -1,25 +1,42 @@
 #pragma once
 
+#include <poll.h>
 #include <termios.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/caller_codec.h"
 #include "platform/line_settings.h"
+#include "platform/real_clock.h"
 #include "platform/serial_line.h"
 
 // The caller's line on a serial device, a pseudo-terminal, the door's standard input and
 // output or a socket handed over by the BBS (see port_names.h), with the telnet protocol
-// or UTF-8 on it where asked (see caller_codec.h). Output is gathered and handed to the system in large writes;
-// a line the caller has hung up drops what is sent to it.
+// or UTF-8 on it where asked (see caller_codec.h). Output is gathered and handed to the
+// system in large writes.
+//
+// The line alone knows whether the caller is still there: its reads see the end of input,
+// its writes a broken pipe or an I/O error, its waits (and the waiter's, which it takes
+// part in) a hang-up. A serial device with modem lines is also asked for carrier detect,
+// at every one of those waits and at least every CarrierLookMs while the door sleeps;
+// a pseudo-terminal, pipes or a socket are never asked anything beyond their own I/O.
 namespace tunx {
+
+// The modem lines of a descriptor (TIOCM_* bits); nothing when it has none.
+using ModemLinesReader = std::optional<int> (*)(int fd);
+std::optional<int> ReadModemLines(int fd);
 
 class RealSerialLine : public SerialLine {
  public:
-  RealSerialLine() = default;
+  // How often a line with modem lines looks at carrier detect while the door sleeps.
+  static constexpr int kCarrierLookMs = 500;
+
+  explicit RealSerialLine(RealClock& clock, ModemLinesReader readModemLines = ReadModemLines)
+      : clock_(clock), readModemLines_(readModemLines) {}
   ~RealSerialLine() override;
   RealSerialLine(const RealSerialLine&) = delete;
   RealSerialLine& operator=(const RealSerialLine&) = delete;
@@ -30,6 +47,7 @@ class RealSerialLine : public SerialLine {
   bool CharWaiting() override;
   char ReadChar() override;
   void Close() override;
+  void SetOutputDeadline(OutputDeadline deadline) override { deadline_ = deadline; }
   bool IsCallerSocket(int fd) const override;
   std::string OpenFailure() const override { return openFailure_; }
 
@@ -37,13 +55,13 @@ class RealSerialLine : public SerialLine {
   int ReadFd() const { return readFd_; }
   int WriteFd() const { return writeFd_; }
   bool OnStdio() const { return onStdio_; }
-  // Whether the caller has gone: end of input, an I/O error, a broken pipe or a hang-up.
-  bool HungUp() const { return hungUp_; }
-  void MarkHungUp() { hungUp_ = true; }
-  // A hang-up the door has not been told of yet, by its carrier watch or by a wait that
-  // returned for it.
-  bool HangUpUntold() const { return hungUp_ && !hangUpTold_; }
-  void TellHangUp() { hangUpTold_ = hungUp_; }
+  bool HasModemLines() const { return hasModemLines_; }
+  // Whether the caller has gone (the end of input, an I/O error, a broken pipe, a hang-up
+  // or a dropped carrier) and nothing they sent before is left to read.
+  bool HungUp() const { return gone_ && !HasBufferedInput(); }
+  // The 8250's modem-status register as this line shows it: the modem lines last seen, or
+  // carrier detect alone on a line without them; never carrier once the caller has gone.
+  std::uint8_t ModemStatus() const;
   bool HasBufferedInput() const { return readPos_ < input_.size(); }
   // How many received characters the door has taken so far.
   std::uint64_t CharsTaken() const { return charsTaken_; }
@@ -52,9 +70,26 @@ class RealSerialLine : public SerialLine {
   // How many bytes the system has taken from the door so far.
   std::uint64_t BytesDelivered() const { return bytesDelivered_; }
   bool HasPendingOutput() const { return !output_.empty(); }
-  // Delivers the queued bytes, sleeping while the line is full. Gives up when the caller
-  // hangs up (the bytes are dropped and code 57 reported, once) or a stop signal arrives.
+  // Delivers the queued bytes, waiting while the line is full. Gives up when the caller
+  // hangs up (the bytes are dropped and code 57 reported, once), when a stop signal
+  // arrives (which is then acted on) or at the output deadline.
   void Flush();
+
+  // The waiter's part. The entries to poll while the door sleeps (a descriptor of -1 is
+  // not watched): the caller's input when the door asks for it, room for queued output,
+  // and always a hang-up. Afterwards the line hears what the poll found there (0 when it
+  // timed out): it delivers output that found room and notes an end of the line.
+  struct WaitEntries {
+    pollfd input;
+    pollfd output;
+  };
+  WaitEntries EntriesForWait(bool wantInput) const;
+  void AfterWait(short inputEvents, short outputEvents);
+  // The longest the door may sleep without the line looking at its modem lines; -1 when
+  // it has none to look at.
+  int LongestSleepMs() const;
+  // Hands the system as much of the queue as it takes without waiting.
+  void DeliverWithoutWaiting() { Deliver(0); }
 
  private:
   enum class Room { kReady, kGone, kStopped, kTimedOut };
@@ -68,21 +103,33 @@ class RealSerialLine : public SerialLine {
   // limit) at a time for the line to take more.
   bool Deliver(int idleLimitMs);
   Room WaitForRoom(int timeoutMs);
+  // Milliseconds left before the output deadline; -1 when there is none.
+  int MsBeforeDeadline();
+  void LookAtModemLines();
   void ReportDroppedOnce();
   void FillInput();
+  void Reset();
 
+  RealClock& clock_;
+  ModemLinesReader readModemLines_;
+  OutputDeadline deadline_ = nullptr;
   bool open_ = false;
   bool onStdio_ = false;
+  bool gone_ = false;
+  bool hasModemLines_ = false;
+  int modemLines_ = 0;
+  // Set once output has waited until the deadline without the caller taking any: closing
+  // then drops what is left at once.
+  bool stalled_ = false;
   // The BBS's socket: shared with it, so never closed or set non-blocking by the door.
   bool onSocket_ = false;
-  bool hungUp_ = false;
-  bool hangUpTold_ = false;
   bool dropReported_ = false;
   // The descriptors of standard input and output are never set non-blocking, since the
   // BBS shares them: those are polled before each read and write.
   bool blockingFds_ = false;
-  bool restoreStdioMode_ = false;
-  termios savedStdioMode_{};
+  // The terminal's settings as the door found them, given back on closing.
+  bool restoreMode_ = false;
+  termios savedMode_{};
   std::string openFailure_;
   int readFd_ = -1;
   int writeFd_ = -1;

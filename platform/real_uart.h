@@ -7,9 +7,10 @@
 #include "platform/real_serial_line.h"
 #include "platform/uart.h"
 
-// The 8250's modem registers answered from the attached line's modem lines. A line without
-// them (a pseudo-terminal, pipes, a socket) shows carrier detect for as long as the caller
-// has not hung up, and leaves DTR and RTS alone.
+// The 8250's modem registers answered from the attached line's modem lines. While the line
+// is open the status comes from what the line knows, without asking the system; a line
+// without modem lines (a pseudo-terminal, pipes, a socket) shows carrier detect for as long
+// as the caller has not hung up, and leaves DTR and RTS alone.
 namespace tunx {
 
 class RealUart : public Uart {
@@ -17,8 +18,7 @@ class RealUart : public Uart {
   explicit RealUart(RealSerialLine& line) : line_(line) {}
 
   void Attach(const std::string& comPort) override { comPort_ = comPort; }
-  // The modem-status register at 0x3FE or 0x2FE, the modem-control register at 0x3FC or
-  // 0x2FC; nothing else answers.
+  // The modem-status and modem-control registers of either UART; nothing else answers.
   std::uint8_t In(std::uint16_t address) override;
   void Out(std::uint16_t address, std::uint8_t value) override;
 
@@ -29,16 +29,12 @@ class RealUart : public Uart {
   // Runs `use` with the descriptors of the attached line: the open line's, or the device's
   // opened for the moment. Does nothing when the port leads nowhere or cannot be opened.
   void WithLine(const std::function<void(int readFd, int writeFd)>& use);
-  std::uint8_t ModemStatus();
+  std::uint8_t ModemStatusOfClosedLine();
   std::uint8_t ModemControl();
   void DriveModemControl(std::uint8_t value);
-  bool LineUp(int readFd, int writeFd);
 
   RealSerialLine& line_;
   std::string comPort_;
-  // The open line's descriptor once it has shown that it has no modem lines, so that the
-  // carrier watch after every output does not ask again.
-  int noModemLinesFd_ = -1;
 };
 
 }  // namespace tunx

@@ -21,8 +21,15 @@ int RealWaiter::TimeoutFor(std::optional<std::int64_t> wakeAt) {
   return static_cast<int>(std::min(clock_.MillisecondsUntil(*wakeAt), kLongestRoundMs));
 }
 
+bool RealWaiter::HangUpNews() {
+  const bool hungUp = line_.IsOpen() && line_.HungUp();
+  const bool news = hungUp && !hangUpSeen_;
+  hangUpSeen_ = hungUp;
+  return news;
+}
+
 void RealWaiter::Wait(std::optional<std::int64_t> wakeAt) {
-  line_.Flush();
+  line_.DeliverWithoutWaiting();
   // The system moves what the door wrote to the caller on in work it queues, often on
   // this processor; drawing the console first (hundreds of microseconds of terminal
   // output) would hold the caller's bytes back until it is done.
@@ -30,12 +37,8 @@ void RealWaiter::Wait(std::optional<std::int64_t> wakeAt) {
   deliveredAtDraw_ = line_.BytesDelivered();
   console_.Flush();
   ActOnStopSignal();
-  // A hang-up found by the flush above, or while the door read or wrote since it last
-  // looked at the carrier, is news of its own: the line is not polled once it is down.
-  if (line_.IsOpen() && line_.HangUpUntold()) {
-    line_.TellHangUp();
-    return;
-  }
+  // A hang-up found while the door read or wrote since its last wait is news of its own.
+  if (HangUpNews()) return;
   const bool keysWaiting = KeyNews() && console_.HasPendingInput();
   const bool callerWaiting = CallerNews() && line_.HasBufferedInput();
   if (keysWaiting || callerWaiting) {
@@ -43,37 +46,57 @@ void RealWaiter::Wait(std::optional<std::int64_t> wakeAt) {
     if (callerWaiting) callerSeenAt_ = CallerProgress();
     return;
   }
-  const int timeoutMs = TimeoutFor(wakeAt);
-  if (timeoutMs != 0) SleepUntilSomething(timeoutMs);
-  if (line_.IsOpen()) line_.TellHangUp();
+  SleepUntilSomething(wakeAt);
+  HangUpNews();
   ActOnStopSignal();
 }
 
-void RealWaiter::SleepUntilSomething(int timeoutMs) {
-  pollfd fds[3];
-  nfds_t count = 0;
-  pollfd* keys = nullptr;
-  pollfd* caller = nullptr;
-  if (console_.Started() && console_.InputFd() >= 0 && !consoleGone_) {
-    keys = &fds[count++];
-    *keys = {console_.InputFd(), POLLIN, 0};
-  }
-  if (line_.IsOpen() && !line_.HungUp() && CallerNews()) {
-    caller = &fds[count++];
-    *caller = {line_.ReadFd(), POLLIN | POLLRDHUP, 0};
-  }
-  if (StopSignalFd() >= 0) fds[count++] = {StopSignalFd(), POLLIN, 0};
+void RealWaiter::SleepUntilSomething(std::optional<std::int64_t> wakeAt) {
+  for (;;) {
+    // A line with modem lines is looked at between slices of the sleep; nothing but the
+    // deadline and what arrives ends the sleep.
+    const int timeoutMs = TimeoutFor(wakeAt);
+    const int lineLimitMs = line_.LongestSleepMs();
+    const bool sliced = lineLimitMs >= 0 && (timeoutMs < 0 || timeoutMs > lineLimitMs);
+    const int sliceMs = sliced ? lineLimitMs : timeoutMs;
+    if (sliceMs == 0 && !line_.HasPendingOutput()) return;
 
-  if (poll(fds, count, timeoutMs) <= 0) return;
-  if (keys != nullptr && keys->revents != 0) {
-    console_.Pump();
-    if (console_.HasPendingInput()) keysSeenAt_ = keyboard_.Taken();
-    if ((keys->revents & kBroken) != 0) consoleGone_ = true;
-  }
-  if (caller != nullptr && caller->revents != 0) {
-    callerSeenAt_ = CallerProgress();
-    // Input still to be read marks no hang-up yet: reading it finds the end.
-    if ((caller->revents & POLLIN) == 0 && (caller->revents & kBroken) != 0) line_.MarkHungUp();
+    pollfd fds[4];
+    nfds_t count = 0;
+    pollfd* keys = nullptr;
+    if (console_.Started() && console_.InputFd() >= 0 && !consoleGone_) {
+      keys = &fds[count++];
+      *keys = {console_.InputFd(), POLLIN, 0};
+    }
+    const RealSerialLine::WaitEntries entries = line_.EntriesForWait(CallerNews());
+    pollfd* callerIn = &fds[count++];
+    *callerIn = entries.input;
+    pollfd* callerOut = &fds[count++];
+    *callerOut = entries.output;
+    pollfd* stop = &fds[count++];
+    *stop = {StopSignalFd(), POLLIN, 0};
+
+    const int ready = poll(fds, count, sliceMs);
+    if (ready < 0) return;
+    line_.AfterWait(callerIn->revents, callerOut->revents);
+    if (ready == 0) {
+      if (!sliced || line_.HungUp()) return;
+      continue;
+    }
+    bool woken = false;
+    if (keys != nullptr && keys->revents != 0) {
+      console_.Pump();
+      if (console_.HasPendingInput()) keysSeenAt_ = keyboard_.Taken();
+      if ((keys->revents & kBroken) != 0) consoleGone_ = true;
+      woken = true;
+    }
+    if ((callerIn->revents & ~POLLOUT) != 0) {
+      callerSeenAt_ = CallerProgress();
+      woken = true;
+    }
+    if (stop->revents != 0) woken = true;
+    if (woken || line_.HungUp() || sliceMs == 0) return;
+    // Only room for output came: it has been handed on; sleep on.
   }
 }
 

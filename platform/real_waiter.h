@@ -10,7 +10,8 @@
 #include "platform/waiter.h"
 
 // Sleeps in poll() on the sysop's keyboard, the caller's line and the stop signals, with
-// the next deadline as its time-out: an idle door costs no processor time.
+// the next deadline as its time-out: an idle door costs no processor time. Output the line
+// still holds is delivered while it sleeps, as the caller makes room for it.
 namespace tunx {
 
 class RealWaiter : public Waiter {
@@ -19,10 +20,10 @@ class RealWaiter : public Waiter {
              RealClock& clock)
       : console_(console), keyboard_(keyboard), line_(line), clock_(clock) {}
 
-  // Delivers the caller's pending output and draws the local screen first. Input that the
-  // door leaves waiting is for a later step (a typed line leaves the hot keys and the
-  // caller's characters): waiting keys, or the caller's waiting input, wake a wait again
-  // only once the door has taken one of them.
+  // Hands the caller's pending output to the system and draws the local screen first.
+  // Input that the door leaves waiting is for a later step (a typed line leaves the hot
+  // keys and the caller's characters): waiting keys, or the caller's waiting input, wake a
+  // wait again only once the door has taken one of them. A hang-up wakes one wait.
   void Wait(std::optional<std::int64_t> wakeAt) override;
 
  private:
@@ -33,7 +34,9 @@ class RealWaiter : public Waiter {
   // nothing for the door (telnet negotiation) leave the line worth watching.
   std::uint64_t CallerProgress() const { return line_.CharsTaken() + line_.BytesReceived(); }
   bool CallerNews() const { return CallerProgress() != callerSeenAt_; }
-  void SleepUntilSomething(int timeoutMs);
+  // Whether the line has hung up since a wait last returned for it.
+  bool HangUpNews();
+  void SleepUntilSomething(std::optional<std::int64_t> wakeAt);
 
   Console& console_;
   const CountedKeyboard& keyboard_;
@@ -43,6 +46,7 @@ class RealWaiter : public Waiter {
   // caller, last ended a wait.
   std::uint64_t keysSeenAt_ = ~std::uint64_t{0};
   std::uint64_t callerSeenAt_ = ~std::uint64_t{0};
+  bool hangUpSeen_ = false;
   // Set once the console's descriptor has reported an error or a hang-up, so that it
   // cannot keep waking every wait.
   bool consoleGone_ = false;

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 // The serial link to the caller.
 namespace tunx {
+
+// The second of the door's clock (its SecondsOfDay) by which output that the caller does
+// not take gives way; nothing while there is no such moment.
+using OutputDeadline = std::optional<std::int64_t> (*)();
 
 class SerialLine {
  public:
@@ -12,8 +18,10 @@ class SerialLine {
   // Opens the line from "port:speed,parity,data,stop,CS,DS,CD"; failures are reported.
   virtual void Open(const std::string& openText) = 0;
   virtual bool IsOpen() const = 0;
-  // Queues bytes for the caller; they are all delivered, in order, before the door next
-  // sleeps, reads or closes. Writing to a line that is not open reports code 52.
+  // Queues bytes for the caller; they are delivered, in order, while the door waits or
+  // closes the line, or at once when much has gathered. A caller who takes nothing holds
+  // a write no longer than the output deadline; what they never took is dropped. Writing
+  // to a line that is not open reports code 52.
   virtual void Write(std::string_view bytes) = 0;
   // Whether a received character is waiting; reports code 52 when the line is not open.
   virtual bool CharWaiting() = 0;
@@ -21,6 +29,8 @@ class SerialLine {
   virtual char ReadChar() = 0;
   // Delivers what is queued, then closes; closing a closed line does nothing.
   virtual void Close() = 0;
+  // Where the line asks for its output deadline whenever a write has to wait.
+  virtual void SetOutputDeadline(OutputDeadline deadline) = 0;
   // Whether descriptor fd, handed over by the BBS, is a connected stream socket that the
   // line can be opened on (see SocketPortName).
   virtual bool IsCallerSocket(int fd) const = 0;

@@ -73,8 +73,13 @@ void TelnetProtocol::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
     case TELNET_EV_DATA:
       protocol.TakeData(std::string_view(event->data.buffer, event->data.size));
       break;
+    case TELNET_EV_IAC:
+      // A client editing locally sends Erase Character for its erase key: the door's
+      // backspace.
+      if (event->iac.cmd == TELNET_EC) protocol.TakeData("\b");
+      break;
     default:
-      // Negotiation is answered by libtelnet from the option table; commands,
+      // Negotiation is answered by libtelnet from the option table; other commands,
       // sub-negotiations and protocol faults carry nothing for the door.
       break;
   }

@@ -9,8 +9,8 @@ union telnet_event_t;
 // The telnet protocol on the caller's line, through libtelnet. The door asks for binary
 // transmission both ways and suppress-go-ahead, and offers to echo (it echoes what the
 // caller types itself); every other option is refused. Bytes 255 in the door's output are
-// doubled, option negotiation never reaches the door as keys, and a CR followed by NUL or
-// LF from the caller is the one key CR.
+// doubled, option negotiation never reaches the door as keys, a CR followed by NUL or LF
+// from the caller is the one key CR, and the command Erase Character is a backspace.
 namespace tunx {
 
 class TelnetProtocol {

@@ -2,13 +2,33 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
-// The 8250 UART's modem registers as the door sees them: the modem-status register
-// (bit 7 carrier detect, 6 ring, 5 DSR, 4 CTS) and the modem-control register
-// (bit 0 DTR, 1 RTS) at the addresses the door chose for its port.
+// The 8250 UART's modem registers as the door sees them, at the addresses the door chose
+// for its port.
 namespace tunx {
+
+// The modem-control and modem-status registers of the UART at 0x3F8 (the first port) and
+// of the one at 0x2F8 (every other port).
+constexpr std::uint16_t kFirstModemControl = 0x3FC;
+constexpr std::uint16_t kFirstModemStatus = 0x3FE;
+constexpr std::uint16_t kOtherModemControl = 0x2FC;
+constexpr std::uint16_t kOtherModemStatus = 0x2FE;
+
+// Modem-control bits.
+constexpr std::uint8_t kDtrBit = 0x01;
+constexpr std::uint8_t kRtsBit = 0x02;
+// Modem-status bits.
+constexpr std::uint8_t kClearToSendBit = 0x10;
+constexpr std::uint8_t kDataSetReadyBit = 0x20;
+constexpr std::uint8_t kRingBit = 0x40;
+constexpr std::uint8_t kCarrierDetectBit = 0x80;
+
+constexpr bool IsModemControl(std::uint16_t address) {
+  return address == kFirstModemControl || address == kOtherModemControl;
+}
+constexpr bool IsModemStatus(std::uint16_t address) {
+  return address == kFirstModemStatus || address == kOtherModemStatus;
+}
 
 class Uart {
  public:
@@ -17,11 +37,6 @@ class Uart {
   virtual void Attach(const std::string& comPort) = 0;
   virtual std::uint8_t In(std::uint16_t address) = 0;
   virtual void Out(std::uint16_t address, std::uint8_t value) = 0;
-  // Every register write so far, in order.
-  const std::vector<std::pair<std::uint16_t, std::uint8_t>>& Writes() const { return writes_; }
-
- protected:
-  std::vector<std::pair<std::uint16_t, std::uint8_t>> writes_;
 };
 
 }  // namespace tunx

@@ -15,6 +15,15 @@ std::size_t SequenceLength(unsigned char lead) {
   return 0;
 }
 
+// The control bytes a caller's terminal acts on rather than draws.
+bool IsTerminalControl(unsigned char byte) {
+  constexpr unsigned char kActedOn[] = {0, 7, 8, 9, 10, 12, 13, 27};
+  for (unsigned char control : kActedOn) {
+    if (byte == control) return true;
+  }
+  return false;
+}
+
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 char32_t Decoded(const std::string& sequence) {
@@ -29,21 +38,16 @@ char32_t Decoded(const std::string& sequence) {
 }  // namespace
 
 Utf8Caller::Utf8Caller() {
-  for (std::size_t i = 0; i < upperHalf_.size(); ++i) {
-    const char glyph = static_cast<char>(0x80 + i);
-    upperHalf_[i] = Cp437ToUtf8(std::string_view(&glyph, 1));
+  for (std::size_t byte = 0; byte < wire_.size(); ++byte) {
+    const char c = static_cast<char>(byte);
+    wire_[byte] = IsTerminalControl(static_cast<unsigned char>(byte))
+                      ? std::string(1, c)
+                      : Cp437ToUtf8(std::string_view(&c, 1));
   }
 }
 
 void Utf8Caller::Send(std::string_view bytes, std::string& wire) const {
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      wire += c;
-    } else {
-      wire += upperHalf_[byte - 0x80];
-    }
-  }
+  for (char c : bytes) wire += wire_[static_cast<unsigned char>(c)];
 }
 
 void Utf8Caller::Receive(std::string_view received, std::string& data) {

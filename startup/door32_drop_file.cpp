@@ -18,8 +18,6 @@ constexpr std::string_view kSerial = "1";
 constexpr std::string_view kSocket = "2";
 // A socket has no speed; this stands in where the BBS wrote none.
 constexpr char kSocketSpeed[] = "38400";
-// Descriptors are small numbers; more digits than this is not one.
-constexpr std::size_t kMostHandleDigits = 9;
 
 std::string WithoutBlanks(const std::string& text) {
   const auto first = text.find_first_not_of(" \t");
@@ -30,10 +28,7 @@ std::string WithoutBlanks(const std::string& text) {
 // The descriptor the BBS names on line 2, once it is shown to be a connected stream socket;
 // anything else is a fault of the drop file.
 int CallerSocket(const std::string& handleLine) {
-  const std::string digits = WithoutBlanks(handleLine);
-  const bool number = !digits.empty() && digits.size() <= kMostHandleDigits &&
-                      digits.find_first_not_of("0123456789") == std::string::npos;
-  const int fd = number ? std::stoi(digits) : -1;
+  const int fd = DescriptorNumber(WithoutBlanks(handleLine)).value_or(-1);
   if (!Host().line.IsCallerSocket(fd)) ReportError(ErrorCode::kBadFileNameOrNumber);
   return fd;
 }

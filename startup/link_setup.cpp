@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/error_report.h"
+#include "platform/uart.h"
 #include "reader/menu.h"
 #include "startup/door.h"
 #include "startup/drop_file.h"
@@ -15,12 +16,10 @@
 namespace tunx {
 namespace {
 
-constexpr unsigned kCarrierDetect = 128;
-
 // The sysop calling from the BBS's own keyboard has no carrier; from outside, they do.
 void RecogniseSysop(DoorState& door) {
   if (door.callerFirstName != "SYSOP") return;
-  if (Host().uart.In(door.modemStatusPort) < kCarrierDetect) door.localMode = true;
+  if ((Host().uart.In(door.modemStatusPort) & kCarrierDetectBit) == 0) door.localMode = true;
   door.callerFirstName = door.sysopFirstName;
   door.callerLastName = door.sysopLastName;
 }
@@ -47,6 +46,8 @@ void RequireSysopForLocalCall(const DoorState& door) {
 void OpenLink(DoorState& door) {
   if (door.localMode) return;
   SerialLine& line = Host().line;
+  // Output the caller does not take gives way to the time limit.
+  line.SetOutputDeadline(CallEndSecond);
   const std::string& port = door.socketPort.empty() ? door.comPort : door.socketPort;
   line.Open(port + ":" + door.connectSpeed + door.lineSettings);
   // A refusal the trap lets pass would leave a call with nobody to talk to.

@@ -5,6 +5,7 @@
 
 #include "errors/error_trap.h"
 #include "platform/error_report.h"
+#include "platform/uart.h"
 #include "startup/door.h"
 #include "startup/drop_file_dispatch.h"
 #include "startup/number_text.h"
@@ -89,8 +90,8 @@ void ReadDoorDef() {
 void SelectUartPorts() {
   DoorState& door = Door();
   const bool firstPort = door.comPort == "COM1";
-  door.modemControlPort = firstPort ? 0x3FC : 0x2FC;
-  door.modemStatusPort = firstPort ? 0x3FE : 0x2FE;
+  door.modemControlPort = firstPort ? kFirstModemControl : kOtherModemControl;
+  door.modemStatusPort = firstPort ? kFirstModemStatus : kOtherModemStatus;
   Host().uart.Attach(door.comPort);
 }
 

@@ -1,5 +1,6 @@
 #include "supervision/call_clock.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "startup/door.h"
@@ -14,6 +15,14 @@ constexpr float kWarningSeconds = 180;
 constexpr float kWarningFromMinutes = 5;
 
 }  // namespace
+
+std::int64_t FirstSecondAfter(float moment) {
+  // Far beyond any call, and small enough that nothing overflows.
+  constexpr float kFar = 1e15F;
+  if (!(moment > -kFar)) return static_cast<std::int64_t>(-kFar);
+  if (!(moment < kFar)) return static_cast<std::int64_t>(kFar);
+  return static_cast<std::int64_t>(std::floor(moment)) + 1;
+}
 
 // The platform's count goes on past midnight (86400 and more on the next day), so every
 // time value of the call stays on one scale and nothing here may reduce it to one day.
@@ -49,6 +58,19 @@ void CheckTimeWarning() {
   EmitText();
   door.warnMinutes = MinutesLeft();
   door.warnArmed = door.warnMinutes > 0 ? kFlagOn : kFlagOff;
+}
+
+std::optional<std::int64_t> CallEndSecond() { return FirstSecondAfter(Door().endTime); }
+
+std::int64_t NextTimeCheckSecond() {
+  const DoorState& door = Door();
+  const std::int64_t limit = FirstSecondAfter(door.endTime);
+  if (door.warnArmed != 1) return limit;
+  // A warning falls due inside the last three minutes once the whole minutes left are
+  // fewer than warnMinutes.
+  const std::int64_t warning = std::max(FirstSecondAfter(door.endTime - kWarningSeconds),
+                                        FirstSecondAfter(door.endTime - 60 * door.warnMinutes));
+  return std::min(limit, warning);
 }
 
 void ArmTimeWarning() {

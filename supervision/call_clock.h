@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 // The caller's time limit and the remaining-time warning.
 namespace tunx {
 
@@ -12,5 +15,13 @@ void CheckTimeWarning();
 // Arms the remaining-time warning, raising warnMinutes to 5 when it is lower: from the link
 // set-up on, and again whenever the end of the call is moved.
 void ArmTimeWarning();
+// The first whole second of the clock past a moment: the time checks and the inactivity
+// time-out act once the clock is past theirs.
+std::int64_t FirstSecondAfter(float moment);
+// The first second of the door's clock at which CheckTimeLimit ends the call.
+std::optional<std::int64_t> CallEndSecond();
+// The first second at which CheckTimeLimit or CheckTimeWarning has something to do, so
+// that a door asleep at a prompt wakes for it.
+std::int64_t NextTimeCheckSecond();
 
 }  // namespace tunx

@@ -1,6 +1,6 @@
 #include "terminal/line_input.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,13 +42,17 @@ std::string NextKey() {
   return {};
 }
 
-// Sleeps until a key or a byte comes; in a remote call no longer than the moment the
-// clock has passed the deadline.
+// Sleeps until a key or a byte comes, or the moment a time check has something to do; in
+// a remote call no longer than the moment the clock has passed the deadline. The time
+// checks then run as at the end of an output, so that an idle caller meets the time limit
+// and its warnings on time.
 void WaitForKey() {
   const DoorState& door = Door();
-  std::optional<std::int64_t> wakeAt;
-  if (!door.localMode) wakeAt = static_cast<std::int64_t>(std::floor(door.inputDeadline)) + 1;
+  std::int64_t wakeAt = NextTimeCheckSecond();
+  if (!door.localMode)
+    wakeAt = std::min(wakeAt, FirstSecondAfter(door.inputDeadline));
   Host().waiter.Wait(wakeAt);
+  RunTimeChecks();
 }
 
 void EraseLastCharacter() {

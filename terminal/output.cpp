@@ -12,15 +12,6 @@
 namespace tunx {
 namespace {
 
-// The flag is cleared on every way out, the end of the program included.
-void RunTimeChecks() {
-  DoorState& door = Door();
-  if (door.timeChecksRunning) return;
-  const RunningFlag running(door.timeChecksRunning);
-  CheckTimeLimit();
-  CheckTimeWarning();
-}
-
 void Send(float noLineEnd) {
   DoorState& door = Door();
   door.sendText = door.ioText;
@@ -31,6 +22,15 @@ void Send(float noLineEnd) {
 }
 
 }  // namespace
+
+// The flag is cleared on every way out, the end of the program included.
+void RunTimeChecks() {
+  DoorState& door = Door();
+  if (door.timeChecksRunning) return;
+  const RunningFlag running(door.timeChecksRunning);
+  CheckTimeLimit();
+  CheckTimeWarning();
+}
 
 void SendLine() { Send(kFlagOff); }
 

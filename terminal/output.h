@@ -7,5 +7,7 @@ void SendLine();
 void SendText();
 void ClearScreen();
 void EmitText();
+// The caller's two time checks, as every output ends with them; not again while they run.
+void RunTimeChecks();
 
 }  // namespace tunx

@@ -24,12 +24,16 @@ struct BackToMainMenu {};
 
 // Closes every file and the line; the first half of every end.
 void CloseFilesAndLine();
-// Ends the program at once; the line is closed without raising DTR again.
+// Ends the program at once; the line is closed without raising DTR again, and the ends
+// that log the caller off (inactivity, time limit, a logged error) lower it.
 [[noreturn]] void EndProgram(ExitStatus status);
+// The caller has hung up: the note on the sysop's screen when snoop is on, then the end
+// with status 1. Every hang-up ends here, however the door learnt of it.
+[[noreturn]] void LoseCarrier();
 // Ends the program after a failure, handing the modem's DTR back raised.
 [[noreturn]] void ExitWithDtr();
 // The door's handler for SIGTERM, SIGINT and SIGHUP: a hang-up ends the call as a lost
-// carrier, the others as stopped.
+// carrier does, the others as stopped.
 [[noreturn]] void StopOnSignal(int signalNumber);
 
 [[noreturn]] void ContinueAtMainMenu();

@@ -1,5 +1,7 @@
 #include "e2e/door_call_fixture.h"
 
+#include <string>
+
 namespace tunx::e2e {
 
 void DoorCallTest::Start(CallerLine line) {
@@ -38,6 +40,20 @@ void DoorCallTest::ExpectReceived(const CallerBytes& expected) {
   ASSERT_TRUE(SameStream(door->Received(), expected.Bytes())) << door->Report();
 }
 
+void DoorCallTest::ExpectPage(std::string_view answer, const std::vector<std::string>& lines,
+                              std::size_t first, std::size_t count, CallerBytes& expected) {
+  Answer(answer, expected);
+  expected.Page(lines, first, count);
+  expected.PagePrompt();
+  ExpectReceived(expected);
+}
+
+void DoorCallTest::ExpectMenuAfter(std::string_view answer, CallerBytes& expected) {
+  Answer(answer, expected);
+  expected.Menu();
+  ExpectReceived(expected);
+}
+
 void DoorCallTest::ReachMenu(CallerBytes& expected) {
   expected.TitleScreen();
   ExpectReceived(expected);
@@ -56,6 +72,13 @@ void DoorCallTest::ReachTitle(CallerBytes& expected, const std::optional<std::st
   expected.SetColorOn(colorOn);
   expected.TitleScreen();
   ExpectReceived(expected);
+}
+
+void DoorCallTest::ReadOnePageReview(std::string_view choice,
+                                     const std::vector<std::string>& lines,
+                                     CallerBytes& expected) {
+  ASSERT_NO_FATAL_FAILURE(ExpectPage(std::string(choice) + "\r", lines, 0, lines.size(), expected));
+  ExpectMenuAfter("q\r", expected);
 }
 
 void DoorCallTest::ReturnToBbs(CallerBytes& expected, std::string_view bbsName) {

@@ -37,12 +37,22 @@ class DoorCallTest : public ::testing::Test {
   void Answer(std::string_view keys, CallerBytes& expected);
   // Waits until as many bytes as `expected` holds have arrived, then compares them all.
   void ExpectReceived(const CallerBytes& expected);
+  // The caller answers; the door shows `count` lines of `lines` from `first` as a page and
+  // asks the page prompt, and all of it has arrived.
+  void ExpectPage(std::string_view answer, const std::vector<std::string>& lines,
+                  std::size_t first, std::size_t count, CallerBytes& expected);
+  // The caller answers the page prompt; the door is back at the menu, all of it arrived.
+  void ExpectMenuAfter(std::string_view answer, CallerBytes& expected);
   // Colour question (when asked), title screen and menu, answering `c` at the title.
   void ReachMenu(CallerBytes& expected);
   // The colour question, answered with `colorAnswer` (nothing: it must not be asked), and
   // the title screen with colour on or off.
   void ReachTitle(CallerBytes& expected, const std::optional<std::string>& colorAnswer,
                   bool colorOn);
+  // At the menu the caller picks `choice`, a review that fits on one page, reads it and
+  // quits back to the menu.
+  void ReadOnePageReview(std::string_view choice, const std::vector<std::string>& lines,
+                         CallerBytes& expected);
   // The caller types 20 at the menu; the door names the BBS, sends nothing else and ends
   // with status 0.
   void ReturnToBbs(CallerBytes& expected, std::string_view bbsName);

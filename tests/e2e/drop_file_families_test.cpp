@@ -81,9 +81,7 @@ TEST_P(DropFileFamily, OpensTheCallersLineAndGoesThroughTheVisit) {
   EXPECT_EQ(cfgetispeed(&mode), c.speed);
   EXPECT_EQ((mode.c_iflag & ISTRIP) != 0, c.sevenBits);
 
-  Answer("c\r", expected);
-  expected.Menu();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectMenuAfter("c\r", expected));
   ReturnToBbs(expected, def.bbsName);
   EXPECT_FALSE(folder.Exists("ERRORS.DOR"));
 }

@@ -75,10 +75,7 @@ TEST_F(SocketCall, AByte255InAReviewIsSentDoubledAndArrivesOnce) {
   StartOnSocket();
   CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
-  Answer("1\r", expected);
-  expected.Page(lines, 0, lines.size());
-  expected.PagePrompt();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectPage("1\r", lines, 0, lines.size(), expected));
   EXPECT_NE(door->RawReceived().find("Nothing but \xFF\xFF\xFF\xFF\r"), std::string::npos);
   EXPECT_NE(door->RawReceived().find("caf\x82 \xFF\xFF end\r"), std::string::npos);
   EXPECT_EQ(door->Commands(), kDoorRequests);
@@ -86,9 +83,9 @@ TEST_F(SocketCall, AByte255InAReviewIsSentDoubledAndArrivesOnce) {
 }
 
 // The whole visit reaches a UTF-8 caller as the code page 437 visit would, each byte above
-// 127 as the character the console draws for it.
+// 127, and the arrows 16 and 17 of the review, as the character the console draws for it.
 TEST_F(SocketCall, AUtf8CallerGetsTheVisitInUtf8) {
-  const std::vector<std::string> lines = {"caf\x82 \xC9\xCD\xBB \xFF"};
+  const std::vector<std::string> lines = {"caf\x82 \xC9\xCD\xBB \xFF \x10\x11"};
   folder.WriteLines("TUNX1.TXT", lines);
   StartOnSocket({"TUNX_UTF8=1"});
   CallerBytes expected(true);
@@ -106,10 +103,12 @@ TEST_F(SocketCall, AUtf8CallerGetsTheVisitInUtf8) {
   ASSERT_EQ(door->AwaitExit(), 0) << door->Report();
   std::string utf8;
   for (char c : expected.Bytes()) {
-    utf8 += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : Cp437ToUtf8(std::string(1, c));
+    const bool glyph = static_cast<unsigned char>(c) >= 0x80 || c == '\x10' || c == '\x11';
+    utf8 += glyph ? Cp437ToUtf8(std::string(1, c)) : std::string(1, c);
   }
   EXPECT_TRUE(SameStream(door->Received(), utf8)) << door->Report();
-  EXPECT_NE(door->Received().find("caf\u00E9 \u2554\u2550\u2557 \u00A0\r"), std::string::npos);
+  EXPECT_NE(door->Received().find("caf\u00E9 \u2554\u2550\u2557 \u00A0 \u25BA\u25C4\r"),
+            std::string::npos);
 }
 
 // The sysop calling in over the BBS's socket has a carrier there: the call is theirs on

@@ -29,17 +29,9 @@ TEST_P(StdioCall, StandardOutputCarriesOnlyTheCallersBytes) {
   Start(GetParam().line);
   CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
-  Answer("2\r", expected);
-  expected.Page(lines, 0, 20);
-  expected.PagePrompt();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
-  Answer("c\r", expected);
-  expected.Page(lines, 20, 1);
-  expected.PagePrompt();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
-  Answer("c\r", expected);
-  expected.Menu();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectPage("2\r", lines, 0, 20, expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectPage("c\r", lines, 20, 1, expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectMenuAfter("c\r", expected));
   ReturnToBbs(expected, def.bbsName);
   // Standard error is a pipe to the BBS's log, which gets no copy of the screen.
   EXPECT_EQ(door->ErrorOutput(), "") << door->Report();

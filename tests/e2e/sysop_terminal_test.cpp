@@ -168,13 +168,7 @@ TEST_F(PlainTerminalClear, EveryClearAlsoSendsTheAnsiClearAndHome) {
   CallerBytes expected(true);
   expected.AnsiClearToo();
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
-  Answer("2\r", expected);
-  expected.Page(lines, 0, lines.size());
-  expected.PagePrompt();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
-  Answer("q\r", expected);
-  expected.Menu();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  ASSERT_NO_FATAL_FAILURE(ReadOnePageReview("2", lines, expected));
   ReturnToBbs(expected, def.bbsName);
 }
 

@@ -78,25 +78,15 @@ TEST_F(ViewerPrompt, QuitLeavesTheFileAndTheNextFileStartsWithTwentyLines) {
   Start();
   CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
-  Answer("5\r", expected);
-  expected.Page(first, 0, 20);
-  expected.PagePrompt();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectPage("5\r", first, 0, 20, expected));
   // Anything but C or Q asks again on the same page.
   for (const char* answer : {"yes\r", "x\r", "\r"}) {
     Answer(answer, expected);
     expected.PagePrompt();
   }
-  Answer("q\r", expected);
-  expected.Menu();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
-  Answer("6\r", expected);
-  expected.Page(second, 0, 20);
-  expected.PagePrompt();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
-  Answer("Q\r", expected);
-  expected.Menu();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectMenuAfter("q\r", expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectPage("6\r", second, 0, 20, expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectMenuAfter("Q\r", expected));
 }
 
 TEST_F(ViewerPrompt, StackedAnswersTakeTheCallerThroughAFileWithoutWaiting) {
@@ -128,10 +118,7 @@ TEST_F(ViewerPrompt, ShowsAFileInPlainTextWithoutColour) {
   Answer("7\r", expected);
   expected.Page(lines, 0, 20);
   expected.PagePrompt();
-  Answer("c\r", expected);
-  expected.Page(lines, 20, 10);
-  expected.PagePrompt();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectPage("c\r", lines, 20, 10, expected));
 }
 
 // A review that never ends, linked to /dev/zero, streams to the caller until something ends
@@ -177,13 +164,8 @@ TEST_F(ViewerPrompt, AReviewFromASilentFifoShowsAnEmptyPage) {
   Start();
   CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
-  Answer("4\r", expected);
-  expected.Page({}, 0, 0);
-  expected.PagePrompt();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
-  Answer("c\r", expected);
-  expected.Menu();
-  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectPage("4\r", {}, 0, 0, expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectMenuAfter("c\r", expected));
   close(writer);
 }
 

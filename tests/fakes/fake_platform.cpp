@@ -72,8 +72,13 @@ std::uint8_t FakeUart::In(std::uint16_t address) {
 }
 
 void FakeUart::Out(std::uint16_t address, std::uint8_t value) {
-  writes_.emplace_back(address, value);
+  writes.emplace_back(address, value);
   registers[address] = value;
+}
+
+void FakeUart::DropCarrier() {
+  for (std::uint16_t status : {kFirstModemStatus, kOtherModemStatus}) registers[status] = static_cast<std::uint8_t>(registers[status] & ~kCarrierDetectBit);
+  carrierDropped = true;
 }
 
 std::string FakeClock::TimeText() {
@@ -90,6 +95,10 @@ void FakeWaiter::Wait(std::optional<std::int64_t> wakeAt) {
   ++waits;
   if (onWait) onWait();
   if (!keyboard_.Idle() || !line_.Idle()) return;
+  if (uart_.carrierDropped && !dropSeen_) {
+    dropSeen_ = true;
+    return;
+  }
   if (!wakeAt) throw std::logic_error("the door waits for input that will never come");
   if (clock_.seconds < *wakeAt) clock_.seconds = *wakeAt;
 }
@@ -97,7 +106,7 @@ void FakeWaiter::Wait(std::optional<std::int64_t> wakeAt) {
 FakePlatform::FakePlatform()
     : folder_("tunx-test"),
       files(folder_.Path()),
-      waiter(keyboard, line, clock),
+      waiter(keyboard, line, uart, clock),
       platform{screen, keyboard, line, uart, clock, files, waiter, ""} {}
 
 FakePlatform::~FakePlatform() { files.CloseAll(); }

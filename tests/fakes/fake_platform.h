@@ -7,6 +7,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/key_queue.h"
 #include "platform/platform.h"
@@ -45,6 +47,7 @@ class FakeLine : public SerialLine {
   bool CharWaiting() override;
   char ReadChar() override;
   void Close() override { open_ = false; }
+  void SetOutputDeadline(OutputDeadline source) override { deadline = source; }
   bool IsCallerSocket(int fd) const override { return sockets.contains(fd); }
   std::string OpenFailure() const override { return openFailure; }
 
@@ -59,6 +62,7 @@ class FakeLine : public SerialLine {
   // The descriptors that are connected stream sockets.
   std::set<int> sockets;
   int opens = 0;
+  OutputDeadline deadline = nullptr;
   // The cause the line names after an open fails.
   std::string openFailure;
   // Called with the bytes of every write, once they are recorded.
@@ -76,9 +80,16 @@ class FakeUart : public Uart {
   std::uint8_t In(std::uint16_t address) override;
   void Out(std::uint16_t address, std::uint8_t value) override;
 
+  // Clears carrier detect in both modem-status registers, as a caller hanging up does; the
+  // next wait wakes for it.
+  void DropCarrier();
+
   std::map<std::uint16_t, std::uint8_t> registers;
+  // Every register write so far, in order.
+  std::vector<std::pair<std::uint16_t, std::uint8_t>> writes;
   std::string attached;
   int reads = 0;
+  bool carrierDropped = false;
 };
 
 class FakeClock : public Clock {
@@ -96,10 +107,11 @@ class FakeClock : public Clock {
 
 class FakeWaiter : public Waiter {
  public:
-  FakeWaiter(FakeKeyboard& keyboard, FakeLine& line, FakeClock& clock)
-      : keyboard_(keyboard), line_(line), clock_(clock) {}
-  // Calls onWait first; returns at once when input is waiting, otherwise moves the clock to
-  // the deadline. A wait with no deadline and nothing to come fails the test.
+  FakeWaiter(FakeKeyboard& keyboard, FakeLine& line, FakeUart& uart, FakeClock& clock)
+      : keyboard_(keyboard), line_(line), uart_(uart), clock_(clock) {}
+  // Calls onWait first; returns at once when input is waiting or, once, when the carrier
+  // has dropped; otherwise moves the clock to the deadline. A wait with no deadline and
+  // nothing to come fails the test.
   void Wait(std::optional<std::int64_t> wakeAt) override;
 
   std::function<void()> onWait;
@@ -108,7 +120,9 @@ class FakeWaiter : public Waiter {
  private:
   FakeKeyboard& keyboard_;
   FakeLine& line_;
+  FakeUart& uart_;
   FakeClock& clock_;
+  bool dropSeen_ = false;
 };
 
 class FakePlatform {

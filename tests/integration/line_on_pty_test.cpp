@@ -95,9 +95,9 @@ class LineOnPtyTest : public ::testing::Test {
   LocalScreen screen;
   Console console{screen};  // never started: no sysop's terminal in a test
   CountedKeyboard keyboard{console};
-  RealSerialLine line;
-  RealUart uart{line};
   RealClock clock;
+  RealSerialLine line{clock};
+  RealUart uart{line};
   Files files;
   RealWaiter realWaiter{console, keyboard, line, clock};
   CountingWaiter waiter{realWaiter};

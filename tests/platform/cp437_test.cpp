@@ -1,6 +1,7 @@
 #include "platform/cp437.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <set>
 
@@ -34,6 +35,34 @@ TEST(Cp437, EveryGlyphButTheBlankZeroComesBackFromItsCharacter) {
   }
   // Byte 0 draws as a blank, and a typed blank is byte 32.
   EXPECT_EQ(Cp437FromUnicode(Cp437ToUnicode(0)), std::optional<std::uint8_t>(0x20));
+}
+
+// The C library's own code page 437, one byte at a time as UTF-32; nothing when it has no
+// conversion for it.
+std::optional<char32_t> LibraryCp437(std::uint8_t byte) {
+  const iconv_t convert = iconv_open("UTF-32LE", "CP437");
+  if (convert == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  char in = static_cast<char>(byte);
+  unsigned char out[4] = {};
+  char* inAt = &in;
+  char* outAt = reinterpret_cast<char*>(out);
+  std::size_t inLeft = 1;
+  std::size_t outLeft = sizeof out;
+  const std::size_t done = iconv(convert, &inAt, &inLeft, &outAt, &outLeft);
+  iconv_close(convert);
+  if (done == static_cast<std::size_t>(-1) || outLeft != 0) return std::nullopt;
+  return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+}
+
+// Outside the control codes, which the library keeps as controls and the console draws as
+// pictures, every byte is the character the C library converts it to.
+TEST(Cp437, AgreesWithTheCLibrarysConverterOutsideTheControlCodes) {
+  for (int byte = 0x20; byte < 256; ++byte) {
+    if (byte == 0x7F) continue;
+    const auto glyph = static_cast<std::uint8_t>(byte);
+    EXPECT_EQ(std::optional<char32_t>(Cp437ToUnicode(glyph)), LibraryCp437(glyph))
+        << "byte " << byte;
+  }
 }
 
 TEST(Cp437, TypedCharactersMapBackToBytes) {

@@ -28,6 +28,22 @@ ErrorRecord::~ErrorRecord() { SetErrorHandler(nullptr); }
 
 const std::vector<int>& ErrorRecord::Codes() const { return recordedCodes; }
 
+std::atomic<int> PlayedModemLines::lines{0};
+std::atomic<bool> PlayedModemLines::present{true};
+std::atomic<int> PlayedModemLines::reads{0};
+
+PlayedModemLines::PlayedModemLines(int startLines) {
+  lines = startLines;
+  present = true;
+  reads = 0;
+}
+
+std::optional<int> PlayedModemLines::Read(int) {
+  ++reads;
+  if (!present) return std::nullopt;
+  return lines.load();
+}
+
 // A modem line has no window size.
 PtyPair::PtyPair() : support::PtyPair(0, 0) { setenv("TUNX_COM1", SlavePath().c_str(), 1); }
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,16 @@ class PtyPair : public support::PtyPair {
  public:
   PtyPair();
   ~PtyPair();
+};
+
+// A serial device's modem lines played on a pty: the line is given Read as its reader of
+// modem lines, and the test sets what it reports (nothing: no modem lines).
+struct PlayedModemLines {
+  static std::atomic<int> lines;
+  static std::atomic<bool> present;
+  static std::atomic<int> reads;
+  static std::optional<int> Read(int fd);
+  PlayedModemLines(int startLines);
 };
 
 // A pipe; either end may be closed early.

@@ -1,12 +1,15 @@
 #include "platform/real_serial_line.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "line_test_support.h"
@@ -38,7 +41,8 @@ class RealSerialLineTest : public ::testing::Test {
 
   PtyPair pty;
   ErrorRecord errors;
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
 };
 
 struct SettingsCase {
@@ -120,7 +124,7 @@ TEST_F(RealSerialLineTest, ReportsEachBadOpenAndStaysClosed) {
 TEST_F(RealSerialLineTest, ALockedLineCannotBeOpenedAgain) {
   line.Open("COM1: 2400,N,8,1");
   ASSERT_TRUE(line.IsOpen());
-  RealSerialLine second;
+  RealSerialLine second{clock};
   second.Open("COM1: 2400,N,8,1");
   EXPECT_FALSE(second.IsOpen());
   line.Open("COM1: 2400,N,8,1");
@@ -138,18 +142,25 @@ TEST_F(RealSerialLineTest, ALockedLineCannotBeOpenedAgain) {
 }
 
 TEST_F(RealSerialLineTest, AFailedOpenNamesTheDeviceAndTheCause) {
+  // A pseudo-terminal whose slave is still locked refuses its open with EIO, as the device
+  // file of a serial port without a UART does.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  const std::string locked = ptsname(master);
   const struct {
-    const char* openText;
-    const char* failure;
+    std::string openText;
+    std::string failure;
   } cases[] = {
       {"/nonexistent/ttyS0: 2400,N,8,1", "/nonexistent/ttyS0: no such device"},
       {"/dev/null: 2400,N,8,1", "/dev/null: not a serial device"},
       {"LPT1: 2400,N,8,1", "LPT1: not a port name (COMn, STDIO or a device path)"},
+      {locked + ": 2400,N,8,1", locked + ": no device answers there"},
   };
   for (const auto& c : cases) {
     line.Open(c.openText);
     EXPECT_EQ(line.OpenFailure(), c.failure);
   }
+  close(master);
 }
 
 // A user outside the device's group: run in a child that is nobody when the test is root,
@@ -161,7 +172,7 @@ TEST_F(RealSerialLineTest, APermissionRefusedNamesTheDevicesGroup) {
   if (child == 0) {
     const bool dropped = geteuid() == 0 ? (setgid(65534) == 0 && setuid(65534) == 0)
                                         : fchmod(pty.Slave(), 0) == 0;
-    RealSerialLine lineOfNobody;
+    RealSerialLine lineOfNobody{clock};
     if (dropped) lineOfNobody.Open("COM1: 2400,N,8,1");
     const std::string failure = lineOfNobody.OpenFailure();
     _exit(write(answer.WriteEnd(), failure.data(), failure.size()) >= 0 ? 0 : 1);
@@ -184,7 +195,7 @@ TEST_F(RealSerialLineTest, ALineThatIsNotOpenReports52) {
   EXPECT_THAT(errors.Codes(), ElementsAre(52, 52, 52));
 }
 
-TEST_F(RealSerialLineTest, CarriesBytesBothWaysAndDeliversBeforeReading) {
+TEST_F(RealSerialLineTest, CarriesBytesBothWaysAndGathersTheEchoWithWhatFollows) {
   line.Open("COM1: 2400,N,8,1");
   line.Write("WELCOME\r\n");
   EXPECT_FALSE(pty.FarSideHasInput()) << "small writes are gathered";
@@ -196,11 +207,14 @@ TEST_F(RealSerialLineTest, CarriesBytesBothWaysAndDeliversBeforeReading) {
   ASSERT_TRUE(pty.AwaitDoorSide(1000));
   ASSERT_TRUE(line.CharWaiting());
   EXPECT_EQ(line.ReadChar(), '3');
-  line.Write("3");  // the echo goes out before the next look for input
+  line.Write("3");
   EXPECT_TRUE(line.CharWaiting());
-  EXPECT_EQ(pty.ReadAtFarSide(1, 1000), "3");
   EXPECT_EQ(line.ReadChar(), '\r');
   EXPECT_FALSE(line.CharWaiting());
+  EXPECT_FALSE(pty.FarSideHasInput()) << "reading delivers nothing by itself";
+  line.Write("\r\nPAGE");
+  line.DeliverWithoutWaiting();
+  EXPECT_EQ(pty.ReadAtFarSide(7, 1000), "3\r\nPAGE") << "the echo leaves with the next output";
   EXPECT_EQ(line.CharsTaken(), 2u);
   EXPECT_THAT(errors.Codes(), IsEmpty());
 }
@@ -245,6 +259,23 @@ TEST_F(RealSerialLineTest, AWriteBlockedOnAFullLineEndsWhenTheFarSideHangsUp) {
   line.Write("more");
   line.Flush();
   EXPECT_THAT(errors.Codes(), ElementsAre(ErrorCode::kDeviceIoError)) << "reported once";
+}
+
+// A caller who stopped reading without hanging up must not hold the door at its end: the
+// close gives up on what the line will not take, and the device is free for the next call.
+TEST_F(RealSerialLineTest, ClosingALineTheCallerStoppedReadingEndsAndFreesTheDevice) {
+  line.Open("COM1: 19200,N,8,1");
+  pty.FillTowardsFarSide();
+  line.Write("GOODBYE");
+  std::future<void> closing = std::async(std::launch::async, [&] { line.Close(); });
+  const bool closed = closing.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  if (!closed) pty.CloseMaster();  // lets the close go, so that the test can end
+  closing.wait();
+  ASSERT_TRUE(closed) << "closing waited for a caller who does not read";
+  EXPECT_FALSE(line.IsOpen());
+  line.Open("COM1: 19200,N,8,1");
+  EXPECT_TRUE(line.IsOpen()) << "the device is free again";
+  EXPECT_THAT(errors.Codes(), IsEmpty());
 }
 
 TEST_F(RealSerialLineTest, AHangUpEndsTheInput) {

@@ -1,19 +1,15 @@
 #include "platform/real_uart.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 
-#include <utility>
-#include <vector>
 
 #include "line_test_support.h"
 
 namespace tunx::testing {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-constexpr std::uint8_t kCarrier = 0x80;
 
 class RealUartTest : public ::testing::Test {
  protected:
@@ -21,22 +17,24 @@ class RealUartTest : public ::testing::Test {
 
   PtyPair pty;
   ErrorRecord errors;
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
   RealUart uart{line};
 };
 
 TEST_F(RealUartTest, ShowsCarrierWhileThePtyIsUpAndLosesItWithTheFarSide) {
-  for (std::uint16_t status : {0x3FE, 0x2FE}) {
+  for (std::uint16_t status : {kFirstModemStatus, kOtherModemStatus}) {
     SCOPED_TRACE(status);
-    EXPECT_EQ(uart.In(status), kCarrier) << "before the line is opened";
+    EXPECT_EQ(uart.In(status), kCarrierDetectBit) << "before the line is opened";
   }
   line.Open("COM1: 2400,N,8,1");
-  EXPECT_EQ(uart.In(0x3FE), kCarrier);
+  EXPECT_EQ(uart.In(kFirstModemStatus), kCarrierDetectBit);
   pty.CloseMaster();
-  EXPECT_EQ(uart.In(0x3FE), 0) << "seen at once, before any read";
+  EXPECT_FALSE(line.CharWaiting()) << "the line's next read finds the end";
+  EXPECT_EQ(uart.In(kFirstModemStatus), 0);
   EXPECT_TRUE(line.HungUp());
   line.Close();
-  EXPECT_EQ(uart.In(0x3FE), 0) << "a line whose far side is gone cannot be opened";
+  EXPECT_EQ(uart.In(kFirstModemStatus), 0) << "a line whose far side is gone cannot be opened";
   EXPECT_THAT(errors.Codes(), IsEmpty());
 }
 
@@ -44,20 +42,17 @@ TEST_F(RealUartTest, AnswersNothingForAPortThatLeadsNowhereOrAnotherRegister) {
   EXPECT_EQ(uart.In(0x3F8), 0);
   EXPECT_EQ(uart.In(0x3FB), 0);
   uart.Attach("COM0");
-  EXPECT_EQ(uart.In(0x3FE), 0);
-  EXPECT_EQ(uart.In(0x3FC), 0);
+  EXPECT_EQ(uart.In(kFirstModemStatus), 0);
+  EXPECT_EQ(uart.In(kFirstModemControl), 0);
 }
 
-TEST_F(RealUartTest, RecordsModemControlWritesThatAPtyIgnores) {
+TEST_F(RealUartTest, ModemControlWritesLeaveALineWithoutModemLinesWorking) {
   line.Open("COM1: 2400,N,8,1");
-  uart.Out(0x3FC, 0x09);
-  EXPECT_EQ(uart.In(0x3FC), 0) << "a pty has no DTR or RTS to report";
+  uart.Out(kFirstModemControl, 0x09);
+  EXPECT_EQ(uart.In(kFirstModemControl), 0) << "a pty has no DTR or RTS to report";
   line.Close();
-  uart.Out(0x2FC, 0x01);  // raised after closing, as the door does
+  uart.Out(kOtherModemControl, kDtrBit);  // raised after closing, as the door does
   uart.Out(0x3F8, 0x41);
-  EXPECT_THAT(uart.Writes(), ElementsAre(std::pair<std::uint16_t, std::uint8_t>{0x3FC, 0x09},
-                                         std::pair<std::uint16_t, std::uint8_t>{0x2FC, 0x01},
-                                         std::pair<std::uint16_t, std::uint8_t>{0x3F8, 0x41}));
 
   line.Open("COM1: 2400,N,8,1");
   pty.SendFromFarSide("ok");
@@ -66,7 +61,7 @@ TEST_F(RealUartTest, RecordsModemControlWritesThatAPtyIgnores) {
   line.Write("fine");
   line.Flush();
   EXPECT_EQ(pty.ReadAtFarSide(4, 1000), "fine") << "the line still works";
-  EXPECT_EQ(uart.In(0x3FE), kCarrier);
+  EXPECT_EQ(uart.In(kFirstModemStatus), kCarrierDetectBit);
   EXPECT_THAT(errors.Codes(), IsEmpty());
 }
 
@@ -75,9 +70,33 @@ TEST_F(RealUartTest, ALookAtAClosedLineLeavesItKeepingDtrOnClose) {
   tcgetattr(pty.Slave(), &mode);
   mode.c_cflag |= HUPCL;
   tcsetattr(pty.Slave(), TCSANOW, &mode);
-  uart.In(0x3FE);
+  uart.In(kFirstModemStatus);
   tcgetattr(pty.Slave(), &mode);
   EXPECT_EQ(mode.c_cflag & HUPCL, 0u);
+}
+
+TEST(RealUartWithModemLines, AnswersFromTheLinesTheLineLastSawWithoutAskingPerRead) {
+  const PtyPair pty;
+  const ErrorRecord errors;
+  RealClock clock;
+  const PlayedModemLines played(TIOCM_CAR | TIOCM_DSR | TIOCM_CTS);
+  RealSerialLine line{clock, PlayedModemLines::Read};
+  RealUart uart{line};
+  uart.Attach("COM1");
+  line.Open("COM1: 2400,N,8,1");
+  ASSERT_TRUE(line.HasModemLines());
+  const int readsAtOpen = PlayedModemLines::reads;
+  for (int output = 0; output < 100; ++output) {
+    line.Write("x");
+    EXPECT_EQ(uart.In(kFirstModemStatus), 0xB0);
+  }
+  EXPECT_EQ(PlayedModemLines::reads, readsAtOpen) << "no question to the system per output";
+
+  PlayedModemLines::lines = TIOCM_DSR | TIOCM_CTS;
+  line.AfterWait(0, 0);  // a wait of the door's
+  EXPECT_EQ(uart.In(kFirstModemStatus), 0) << "the carrier has dropped";
+  EXPECT_TRUE(line.HungUp());
+  EXPECT_THAT(errors.Codes(), IsEmpty());
 }
 
 }  // namespace

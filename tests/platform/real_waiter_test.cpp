@@ -1,5 +1,6 @@
 #include "platform/real_waiter.h"
 
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -51,12 +52,12 @@ class RealWaiterTest : public ::testing::Test {
 
   PtyPair pty;
   ErrorRecord errors;
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
   RealUart uart{line};
   LocalScreen screen;
   Console console{screen};
   CountedKeyboard keyboard{console};
-  RealClock clock;
   RealWaiter waiter{console, keyboard, line, clock};
 };
 
@@ -104,6 +105,21 @@ TEST_F(RealWaiterTest, AHangUpWakesItAndDropsTheCarrier) {
     Later hangUp(200, [&] { pty.CloseMaster(); });
     EXPECT_TRUE(EndsEarly(3));
   }
+  EXPECT_EQ(uart.In(kFirstModemStatus) & kCarrierDetectBit, 0);
+  EXPECT_FALSE(EndsEarly(1)) << "a line that has hung up wakes no more waits";
+}
+
+// Output nobody takes is still pending when the door waits; a hang-up then must end the
+// wait like any other, the output dropped with the line.
+TEST_F(RealWaiterTest, AHangUpDuringItsOwnFlushWakesItAndDropsTheCarrier) {
+  pty.FillTowardsFarSide();
+  line.Write("PRESS (C)ONTINUE");
+  {
+    Later hangUp(300, [&] { pty.CloseMaster(); });
+    EXPECT_TRUE(EndsEarly(5));
+  }
+  EXPECT_TRUE(line.HungUp());
+  EXPECT_FALSE(line.HasPendingOutput());
   EXPECT_EQ(uart.In(0x3FE) & 0x80, 0);
   EXPECT_FALSE(EndsEarly(1)) << "a line that has hung up wakes no more waits";
 }
@@ -119,6 +135,48 @@ TEST_F(RealWaiterTest, AStopSignalWakesItAndReachesTheHandler) {
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) std::signal(signalNumber, SIG_DFL);
 }
 
+struct ModemLinesCase {
+  const char* name;
+  bool modemLines;
+};
+
+// A dropped carrier ends a long idle wait within about a second on a line with modem
+// lines, which it looks at between slices of the sleep; a line without them is never
+// asked and never woken.
+TEST(RealWaiterWithModemLines, ADroppedCarrierEndsAnIdleWaitWithinASecond) {
+  for (const ModemLinesCase c : {ModemLinesCase{"modem lines", true}, ModemLinesCase{"none", false}}) {
+    SCOPED_TRACE(c.name);
+    const PtyPair pty;
+    const ErrorRecord errors;
+    const PlayedModemLines played(TIOCM_CAR | TIOCM_DSR);
+    PlayedModemLines::present = c.modemLines;
+    RealClock clock;
+    RealSerialLine line{clock, PlayedModemLines::Read};
+    LocalScreen screen;
+    Console console{screen};
+    CountedKeyboard keyboard{console};
+    RealWaiter waiter{console, keyboard, line, clock};
+    line.Open("COM1: 19200,N,8,1");
+    ASSERT_EQ(line.HasModemLines(), c.modemLines);
+    const int deadlineSeconds = c.modemLines ? 20 : 2;
+    const auto started = std::chrono::steady_clock::now();
+    {
+      Later drop(300, [] { PlayedModemLines::lines = TIOCM_DSR; });
+      waiter.Wait(clock.SecondsOfDay() + deadlineSeconds);
+    }
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - started;
+    if (c.modemLines) {
+      EXPECT_LT(waited.count(), 5.0) << "the wait slept on past the carrier drop";
+      EXPECT_TRUE(line.HungUp());
+    } else {
+      EXPECT_GE(waited.count(), 1.0);
+      EXPECT_FALSE(line.HungUp()) << "a pty is never asked for modem lines";
+      EXPECT_EQ(PlayedModemLines::reads, 1) << "asked once, at the open";
+    }
+    EXPECT_THAT(errors.Codes(), IsEmpty());
+  }
+}
+
 // The sysop's console on a pseudo-terminal as standard input and output.
 TEST(RealWaiterWithConsole, KeysLeftWaitingWakeItAgainOnlyOnceOneIsTaken) {
   const EnvironmentVariable term("TERM", "xterm");
@@ -128,8 +186,8 @@ TEST(RealWaiterWithConsole, KeysLeftWaitingWakeItAgainOnlyOnceOneIsTaken) {
   LocalScreen screen;
   Console console{screen};
   CountedKeyboard keyboard{console};
-  RealSerialLine line;
   RealClock clock;
+  RealSerialLine line{clock};
   RealWaiter waiter{console, keyboard, line, clock};
   const auto endsEarly = [&](int seconds) {
     const std::int64_t deadline = clock.SecondsOfDay() + seconds;

@@ -96,7 +96,8 @@ class SocketLineTest : public ::testing::Test {
 
   ErrorRecord errors;
   SocketPair sockets;
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
 };
 
 TEST_F(SocketLineTest, SpeaksTelnetWithTheCallerAndDoublesByte255) {
@@ -160,7 +161,8 @@ TEST(SocketLine, AResetConnectionIsAHangUp) {
   ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   const int door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   ASSERT_GE(door, 0);
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
   line.Open(SocketPortName(door) + ": 38400,N,8,1,CS,DS,CD");
   ASSERT_TRUE(line.IsOpen());
   // Closing with a zero linger time resets the connection.
@@ -220,7 +222,8 @@ TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
       {"a pipe", pipe.ReadEnd(), false},
       {"a descriptor that is not open", closedFd, false},
   };
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(line.IsCallerSocket(c.fd), c.carries);
@@ -239,7 +242,8 @@ TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
 TEST(SocketLine, ASpeedNoSerialLineTakesStillOpensASocket) {
   ErrorRecord errors;
   SocketPair sockets;
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
   line.Open(SocketPortName(sockets.door) + ": 33600,N,8,1,CS,DS,CD");
   EXPECT_TRUE(line.IsOpen());
   EXPECT_THAT(errors.Codes(), IsEmpty());
@@ -250,11 +254,11 @@ TEST(SocketLine, ASpeedNoSerialLineTakesStillOpensASocket) {
 TEST(SocketLineWaiter, KeysAfterNegotiationStillWakeTheDoor) {
   ErrorRecord errors;
   SocketPair sockets;
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
   LocalScreen screen;
   Console console{screen};
   CountedKeyboard keyboard{console};
-  RealClock clock;
   RealWaiter waiter{console, keyboard, line, clock};
   line.Open(sockets.PortText());
   ASSERT_TRUE(line.IsOpen());

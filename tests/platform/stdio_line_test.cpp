@@ -15,7 +15,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr std::uint16_t kModemStatus = 0x3FE;
+constexpr std::uint16_t kModemStatus = kFirstModemStatus;
 
 // The caller on the door's standard input and output, here two pipes.
 class StdioLineTest : public ::testing::Test {
@@ -27,14 +27,15 @@ class StdioLineTest : public ::testing::Test {
     return bytes;
   }
   static bool StillOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
-  bool Carrier() { return (uart.In(kModemStatus) & 0x80) != 0; }
+  bool Carrier() { return (uart.In(kModemStatus) & kCarrierDetectBit) != 0; }
 
   ErrorRecord errors;
   Pipe toDoor;
   Pipe fromDoor;
   Redirect input{STDIN_FILENO, toDoor.ReadEnd()};
   Redirect output{STDOUT_FILENO, fromDoor.WriteEnd()};
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
   RealUart uart{line};
 };
 
@@ -93,7 +94,8 @@ TEST(StdioTerminalLine, IsRawWhileOpenAndGivenBackOnClose) {
   const PtyPair pty;
   const ErrorRecord errors;
   Redirect input{STDIN_FILENO, pty.Slave()};
-  RealSerialLine line;
+  RealClock clock;
+  RealSerialLine line{clock};
   const auto cooked = [&] {
     termios mode{};
     tcgetattr(pty.Slave(), &mode);

@@ -15,6 +15,8 @@ constexpr char WONT = '\xFC';
 constexpr char WILL = '\xFB';
 constexpr char SB = '\xFA';
 constexpr char SE = '\xF0';
+constexpr char EC = '\xF7';
+constexpr char AYT = '\xF6';
 constexpr char BINARY = 0;
 constexpr char ECHO = 1;
 constexpr char SGA = 3;
@@ -80,6 +82,8 @@ TEST(TelnetProtocol, TakesTheCallersDataApartFromTheNegotiation) {
       {"CR LF cut between reads", {"1\r", "\n2\r", std::string(1, '\0')}, "1\r2\r", ""},
       {"a NUL or LF on its own is kept", {std::string("a\nb\0c", 5)}, std::string("a\nb\0c", 5), ""},
       {"two Enters are two", {"\r\r\n"}, "\r\r", ""},
+      {"Erase Character is a backspace", {Bytes({'1', '2', IAC, EC, '\r'})}, "12\b\r", ""},
+      {"other commands carry no keys", {Bytes({'1', IAC, AYT, '\r'})}, "1\r", ""},
   };
   for (const ReceiveCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,20 +15,25 @@ std::string Sent(std::string_view bytes) {
   return wire;
 }
 
-TEST(Utf8Caller, TheUpperHalfGoesOutAsTheConsoleDrawsIt) {
-  for (int byte = 0x80; byte < 0x100; ++byte) {
-    const char glyph = static_cast<char>(byte);
-    EXPECT_EQ(Sent(std::string_view(&glyph, 1)), Cp437ToUtf8(std::string_view(&glyph, 1)))
-        << "byte " << byte;
+// The console's own table, byte by byte: what the console draws, the caller gets.
+TEST(Utf8Caller, EveryGlyphGoesOutAsTheConsoleDrawsIt) {
+  const std::string actedOn("\0\a\b\t\n\f\r\x1b", 8);
+  for (int byte = 0; byte < 0x100; ++byte) {
+    const char c = static_cast<char>(byte);
+    if (actedOn.find(c) != std::string::npos) continue;
+    EXPECT_EQ(Sent(std::string_view(&c, 1)), Cp437ToUtf8(std::string_view(&c, 1))) << "byte " << byte;
   }
+  EXPECT_EQ(Sent("\x10 \x11 \x1e \x1f \x7f \x90 \xff"), "\u25BA \u25C4 \u25B2 \u25BC \u2302 \u00C9 \u00A0");
 }
 
-TEST(Utf8Caller, AsciiControlCodesAndEscapeSequencesGoOutUnchanged) {
-  std::string lower;
-  for (int byte = 0; byte < 0x80; ++byte) lower += static_cast<char>(byte);
-  EXPECT_EQ(Sent(lower), lower);
-  EXPECT_EQ(Sent("\x1b[1;33;40m\xC9\xCD\xBB\r\x1b[0m\n\f"),
-            "\x1b[1;33;40m\u2554\u2550\u2557\r\x1b[0m\n\f");
+TEST(Utf8Caller, AsciiAndTheControlsATerminalActsOnGoOutUnchanged) {
+  std::string ascii;
+  for (int byte = 0x20; byte < 0x7F; ++byte) ascii += static_cast<char>(byte);
+  EXPECT_EQ(Sent(ascii), ascii);
+  const std::string actedOn("\0\a\b\t\n\f\r\x1b", 8);
+  EXPECT_EQ(Sent(actedOn), actedOn);
+  EXPECT_EQ(Sent("\x1b[1;33;40m\xC9\xCD\xBB\r\x1b[0m\n\f\b \b"),
+            "\x1b[1;33;40m\u2554\u2550\u2557\r\x1b[0m\n\f\b \b");
 }
 
 TEST(Utf8Caller, TypedCharactersComeBackAsCodePage437) {

@@ -58,4 +58,18 @@ bool PtyPair::AwaitDoorSide(int timeoutMs) const {
   return poll(&fd, 1, timeoutMs) > 0;
 }
 
+void PtyPair::FillTowardsFarSide() const {
+  const int flags = fcntl(Slave(), F_GETFL);
+  fcntl(Slave(), F_SETFL, flags | O_NONBLOCK);
+  const std::string filler(4096, 'x');
+  // The system moves bytes on towards the master a little after a write, which makes room
+  // again: the line is full once no room has come for a while.
+  pollfd room{Slave(), POLLOUT, 0};
+  do {
+    while (write(Slave(), filler.data(), filler.size()) > 0) {
+    }
+  } while (poll(&room, 1, 200) > 0);
+  fcntl(Slave(), F_SETFL, flags);
+}
+
 }  // namespace tunx::support

@@ -28,6 +28,9 @@ class PtyPair {
   bool FarSideHasInput() const;
   // Whether bytes from the far side reach the slave within timeoutMs.
   bool AwaitDoorSide(int timeoutMs) const;
+  // Writes 'x' at the slave until the line towards the far side holds no more, as a caller
+  // who has stopped reading leaves it.
+  void FillTowardsFarSide() const;
 
  private:
   UniqueFd master_;

@@ -92,7 +92,7 @@ class CallTest : public DoorTest {
   }
 
   bool DtrRaised() const {
-    const auto& writes = host->uart.Writes();
+    const auto& writes = host->uart.writes;
     return !writes.empty() && writes.back().first == kControlPort && (writes.back().second & 1) != 0;
   }
 

@@ -38,7 +38,7 @@ TEST_F(CarrierTest, CarrierDetectIsBitSevenOfTheModemStatus) {
     EXPECT_EQ(Row(1), c.snoopOn ? "(**CARRIER DROPPED**)" : "") << label;
     EXPECT_EQ(host->screen.CursorRow(), c.snoopOn ? 2 : 1) << label;
     EXPECT_EQ(Sent(), "") << label;
-    EXPECT_TRUE(host->uart.Writes().empty()) << label;
+    EXPECT_TRUE(host->uart.writes.empty()) << label;
   }
 }
 

@@ -118,6 +118,7 @@ struct SilenceCase {
 
 TEST_F(LineInputTest, SilenceLogsTheCallerOffJustAfterTheLimit) {
   const SilenceCase cases[] = {{"2", 121}, {"1.5", 91}, {"0", 1}, {"LOTS", 1}};
+  host->uart.registers[kControlPort] = 0x0B;
   for (const SilenceCase& c : cases) {
     host->line.Open("COM2: 2400,N,8,1,CS,DS,CD");
     host->line.sent.clear();
@@ -130,7 +131,9 @@ TEST_F(LineInputTest, SilenceLogsTheCallerOffJustAfterTheLimit) {
         << c.limit;
     EXPECT_FALSE(host->line.IsOpen()) << c.limit;
   }
-  EXPECT_TRUE(host->uart.Writes().empty());
+  // Logged off: DTR goes down, so that the modem drops the caller.
+  const std::pair<std::uint16_t, std::uint8_t> lowered{kControlPort, 0x0A};
+  EXPECT_EQ(host->uart.writes, std::vector(4, lowered));
 }
 
 TEST_F(LineInputTest, KeysDoNotMoveTheDeadline) {
@@ -165,10 +168,33 @@ TEST_F(LineInputTest, AnAnswerInTheDeadlinesOwnSecondIsTaken) {
   EXPECT_EQ(state.ioText, "5");
 }
 
-TEST_F(LineInputTest, ADroppedCarrierEndsTheWait) {
-  host->waiter.onWait = [this] { SetCarrier(false); };
+TEST_F(LineInputTest, ADroppedCarrierEndsTheWaitAtOnce) {
+  state.snoopOn = true;
+  const std::int64_t start = host->clock.seconds;
+  host->waiter.onWait = [this] { host->uart.DropCarrier(); };
   EXPECT_EQ(EndStatus(AskLine), ExitStatus::kCarrierLost);
   EXPECT_EQ(host->waiter.waits, 1);
+  EXPECT_EQ(host->clock.seconds, start) << "not at the inactivity deadline";
+  EXPECT_EQ(Row(1), "(**CARRIER DROPPED**)");
+}
+
+TEST_F(LineInputTest, AnIdlePromptMeetsTheTimeLimitAndItsWarningsOnTime) {
+  for (bool local : {false, true}) {
+    if (local) MakeLocal();
+    host->line.sent.clear();
+    const std::int64_t start = host->clock.seconds;
+    state.endTime = static_cast<float>(start + 150);
+    state.warnMinutes = 5;
+    state.warnArmed = 1;
+    EXPECT_EQ(EndStatus(AskLine), ExitStatus::kTimeLimit) << local;
+    EXPECT_EQ(host->clock.seconds, start + 151) << "the limit, not the time-out, ends it";
+    if (local) continue;
+    EXPECT_EQ(Sent(),
+              "\a\r** YOU HAVE 2 MINUTES REMAINING!! **\r\n"
+              "\a\r** YOU HAVE 1 MINUTES REMAINING!! **\r\n"
+              "\a\r** YOU HAVE 0 MINUTES REMAINING!! **\r\n"
+              "TIME LIMIT EXCEEDED!\r\n");
+  }
 }
 
 TEST_F(LineInputTest, TheEnterEchoRunsTheTimeCheck) {

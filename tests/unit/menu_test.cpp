@@ -173,7 +173,7 @@ TEST_F(ReturnToBbsTest, SaysWhereTheCallerGoesAndClosesEverything) {
   EXPECT_EQ(host->line.sent, "Returning to Night Owl BBS\r\n");
   EXPECT_FALSE(host->line.IsOpen());
   EXPECT_FALSE(host->files.IsOpen(file));
-  EXPECT_TRUE(host->uart.Writes().empty());
+  EXPECT_TRUE(host->uart.writes.empty());
 }
 
 TEST_F(ReturnToBbsTest, InLocalModeOnlyTheLocalScreenSeesIt) {

@@ -111,7 +111,7 @@ TEST_F(ConfigurationTest, OnlyCom1SelectsTheFirstUart) {
     EXPECT_EQ(state.modemStatusPort, c.status) << '"' << c.comPort << '"';
     EXPECT_EQ(host->uart.attached, c.comPort);
   }
-  EXPECT_TRUE(host->uart.Writes().empty());
+  EXPECT_TRUE(host->uart.writes.empty());
 }
 
 class StartDoorTest : public DoorTest {
@@ -130,7 +130,7 @@ TEST_F(StartDoorTest, WithoutDoorDefTheDoorSaysSoAndEndsWithoutTouchingARegister
   EXPECT_EQ(EndStatus(StartDoor), ExitStatus::kError);
   EXPECT_EQ(Screen(), "ERROR WITH DOOR's DEF FILE\n");
   EXPECT_EQ(host->uart.reads, 0);
-  EXPECT_TRUE(host->uart.Writes().empty());
+  EXPECT_TRUE(host->uart.writes.empty());
   EXPECT_EQ(state.programTitle, "TUNX Reader");
   EXPECT_EQ(state.ColorMap[1], 4);
 }
@@ -146,7 +146,7 @@ TEST_F(StartDoorTest, TheConfigurationIsReadBeforeTheDropFileIsChosen) {
   EXPECT_EQ(state.minutesAllowed, 60);
   // DTR raised on the first UART, the one that "COM1" chose.
   const std::vector<std::pair<std::uint16_t, std::uint8_t>> writes = {{1020, 1}};
-  EXPECT_EQ(host->uart.Writes(), writes);
+  EXPECT_EQ(host->uart.writes, writes);
 }
 
 }  // namespace
