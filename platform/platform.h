@@ -28,8 +28,4 @@ struct Platform {
   bool ansiClear = false;
 };
 
-// Reads a line typed at the local keyboard, ended by Enter, echoing it on the local
-// screen; Backspace rubs out. Sleeps between keys; hot keys pressed meanwhile are dropped.
-std::string ReadTypedLine(Platform& platform);
-
 }  // namespace tunx

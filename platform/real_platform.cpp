@@ -69,8 +69,10 @@ class ConsoleStartingWaiter : public Waiter {
 
 }  // namespace
 
-struct RealPlatform::Parts {
-  Parts(int argc, char** argv)
+// The sysop's screen and console, the caller's line and its modem registers, the clock,
+// the files and the waiter of a real run, and the choices that tie them together.
+struct RealMachine {
+  RealMachine(int argc, char** argv)
       : platform{screen, keyboard, line, uart, clock, files, waiter, JoinArguments(argc, argv),
                  SwitchedOn("TUNX_ANSI_CLEAR")} {
     screen.CopyNotesTo([this](std::string_view note) { CopyNote(note); });
@@ -120,23 +122,23 @@ struct RealPlatform::Parts {
   bool shutDown = false;
 };
 
-RealPlatform::RealPlatform(int argc, char** argv) : parts_(std::make_unique<Parts>(argc, argv)) {}
+RealPlatform::RealPlatform(int argc, char** argv) : machine_(std::make_unique<RealMachine>(argc, argv)) {}
 
 RealPlatform::~RealPlatform() { Shutdown(); }
 
-Platform& RealPlatform::Get() { return parts_->platform; }
+Platform& RealPlatform::Get() { return machine_->platform; }
 
 void RealPlatform::Shutdown() {
-  Parts& parts = *parts_;
-  if (parts.shutDown) return;
-  parts.shutDown = true;
+  RealMachine& machine = *machine_;
+  if (machine.shutDown) return;
+  machine.shutDown = true;
   // Decided while the line still tells whether the caller is on standard input and output.
-  std::FILE* out = parts.ScreenCopy();
-  parts.line.Close();
-  parts.files.CloseAll();
-  parts.console.Stop();
+  std::FILE* out = machine.ScreenCopy();
+  machine.line.Close();
+  machine.files.CloseAll();
+  machine.console.Stop();
   if (out == nullptr) return;
-  PrintScreenText(parts.screen, out);
+  PrintScreenText(machine.screen, out);
   std::fflush(out);
 }
 

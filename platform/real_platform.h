@@ -8,6 +8,9 @@
 // pseudo-terminal or standard input and output of the caller, the system clock and files.
 namespace tunx {
 
+// The real devices a run owns, wired together (real_platform.cpp).
+struct RealMachine;
+
 class RealPlatform {
  public:
   RealPlatform(int argc, char** argv);
@@ -21,8 +24,7 @@ class RealPlatform {
   void Shutdown();
 
  private:
-  struct Parts;
-  std::unique_ptr<Parts> parts_;
+  std::unique_ptr<RealMachine> machine_;
 };
 
 }  // namespace tunx

@@ -1,5 +1,7 @@
 #include "supervision/force_off.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "startup/door.h"
@@ -10,13 +12,48 @@
 namespace tunx {
 namespace {
 
+constexpr std::size_t kLongestAnswer = 255;
+constexpr unsigned char kEnter = 13;
+constexpr unsigned char kBackspace = 8;
+
+// A line typed at the local keyboard, ended by Enter and echoed on the local screen;
+// Backspace rubs out. Sleeps between keys; hot keys pressed meanwhile are dropped, and
+// the keys typed after them still count.
+std::string ReadTypedLine() {
+  Platform& host = Host();
+  std::string line;
+  for (;;) {
+    std::optional<std::string> key = host.keyboard.PollKey();
+    if (!key) {
+      if (host.keyboard.TakeHotKeys() != 0) continue;
+      host.waiter.Wait(std::nullopt);
+      continue;
+    }
+    const auto code = static_cast<unsigned char>((*key)[0]);
+    if (code == kEnter) {
+      host.screen.Write("", true);
+      return line;
+    }
+    if (code == kBackspace) {
+      if (!line.empty()) {
+        line.pop_back();
+        host.screen.Write("\x1d \x1d", false);
+      }
+      continue;
+    }
+    if (code < 32 || key->size() > 1 || line.size() >= kLongestAnswer) continue;
+    line += *key;
+    host.screen.Write(*key, false);
+  }
+}
+
 // The sysop's answer, typed after the prompt; the cursor shows while they type.
 std::string AskTheSysop() {
   LocalScreen& screen = Host().screen;
   screen.Write("Minutes till user forced off? [" + NumberText(MinutesLeft()) + " ] ", false);
   const bool hidden = screen.CursorHidden();
   screen.ShowCursor();
-  std::string answer = ReadTypedLine(Host());
+  std::string answer = ReadTypedLine();
   if (hidden) screen.HideCursor();
   return answer;
 }

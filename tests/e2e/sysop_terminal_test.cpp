@@ -72,7 +72,8 @@ TEST_F(ConsoleMirror, ShowsAnsiTextAsTheCallersTerminalDoes) {
 
 struct OpenFailureCase {
   const char* name;
-  bool locked;  // the test holds the line's lock; otherwise the device is missing
+  bool locked;   // the test holds the line's lock; otherwise the device is missing
+  bool console;  // started from a terminal; otherwise by a service, the report on stderr
 };
 
 void PrintTo(const OpenFailureCase& c, std::ostream* out) { *out << c.name; }
@@ -91,18 +92,26 @@ TEST_P(LineThatWillNotOpen, TheReportIsFollowedByTheDeviceAndTheCause) {
   const std::string device = GetParam().locked ? other.SlavePath() : folder.PathOf("ttyS9");
   const std::string cause = GetParam().locked ? "in use by another program" : "no such device";
   DoorLaunch launch;
+  if (!GetParam().console) launch.line = CallerLine::kStdioPipes;
   launch.environment = {"TUNX_COM1=" + device};
   Launch(launch);
   EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
   close(held);
-  const TerminalScreen& screen = door->Console();
-  EXPECT_TRUE(screen.Shows("ERRROR WITH RBBS's MESSAGE FILE PCBOARD.SYS")) << door->Report();
-  EXPECT_TRUE(screen.Shows(device + ": " + cause)) << door->Report();
+  const std::string report = "ERRROR WITH RBBS's MESSAGE FILE PCBOARD.SYS";
+  if (GetParam().console) {
+    const TerminalScreen& screen = door->Console();
+    EXPECT_TRUE(screen.Shows(report)) << door->Report();
+    EXPECT_TRUE(screen.Shows(device + ": " + cause)) << door->Report();
+  } else {
+    door->PumpUntil([] { return false; }, Millis{0});
+    EXPECT_EQ(door->ErrorOutput(), "tunx: " + report + "\ntunx: " + device + ": " + cause + "\n");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, LineThatWillNotOpen,
-                         ::testing::Values(OpenFailureCase{"Missing", false},
-                                           OpenFailureCase{"Locked", true}),
+                         ::testing::Values(OpenFailureCase{"Missing", false, true},
+                                           OpenFailureCase{"Locked", true, true},
+                                           OpenFailureCase{"LockedNoConsole", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct UnattendedCase {
