@@ -156,9 +156,6 @@ TEST_F(DoorCallTest, ALogLineThatDoesNotFitIsLeftOutWhole) {
 // With no descriptors to spare for the signals' wake-up pipe the door could not be stopped
 // cleanly, so it does not start.
 TEST_F(DoorCallTest, ADoorThatCannotSetUpItsStopSignalsSaysSoAndEnds) {
-#ifdef TUNX_SANITIZE
-  GTEST_SKIP() << "the sanitizers' own checks need spare descriptors";
-#endif
   folder.WriteDoorDef(def);
   folder.WriteSysDropFile(sys);
   DoorLaunch launch;

@@ -184,10 +184,6 @@ TEST_F(ViewerTest, TooManyOpenFilesIsLoggedAndEndsTheCall) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    // Shown once while descriptors are plenty: the sanitizers' type checks, which need
-    // descriptors of their own, then know every type the second showing meets.
-    host->keyboard.Type("c\r");
-    View("TUNX1.TXT");
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = 64;
