@@ -41,6 +41,7 @@ std::vector<int> Parameters(const std::string& sequence, bool& known) {
 LocalScreen::LocalScreen() = default;
 
 void LocalScreen::Write(std::string_view text, bool lineEnd) {
+  if (!kept_) return;
   for (char c : text) Put(static_cast<std::uint8_t>(c));
   if (lineEnd) {
     escape_ = Escape::kNone;

@@ -55,6 +55,10 @@ class LocalScreen {
   void CopyNotesTo(std::function<void(std::string_view)> copier) {
     noteCopier_ = std::move(copier);
   }
+  // For a run where nothing will ever show the screen: from now on text leaves it as it
+  // is, which spares feeding every byte sent to the caller through the model. Notes still
+  // reach the note copier.
+  void StopKeeping() { kept_ = false; }
 
   // Rows and columns count from 1; values outside the screen are clamped onto it.
   void MoveCursor(int row, int col);
@@ -113,6 +117,7 @@ class LocalScreen {
   int savedRow_ = 1;
   int savedCol_ = 1;
   std::function<void(std::string_view)> noteCopier_;
+  bool kept_ = true;
   int bells_ = 0;
   std::uint64_t version_ = 0;
 };

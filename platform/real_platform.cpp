@@ -37,10 +37,12 @@ bool SwitchedOn(const char* name) {
 }
 
 // Whether standard error leads to the caller too (or nowhere), so that nothing meant for
-// the sysop may be written there.
-bool StderrReachesCaller() {
+// the sysop may be written there: it is closed, or, while the caller may be on standard
+// input and output, it is the same file as one of them.
+bool StderrReachesCaller(bool callerMayBeOnStdio) {
   struct stat error {};
   if (fstat(STDERR_FILENO, &error) != 0) return true;
+  if (!callerMayBeOnStdio) return false;
   for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
     struct stat other {};
     if (fstat(fd, &other) == 0 && other.st_dev == error.st_dev && other.st_ino == error.st_ino &&
@@ -80,14 +82,23 @@ struct RealMachine {
 
   bool CallerOnStdio() const { return line.OnStdio() || uart.AttachedToStdio(); }
 
+  // Until DOOR.DEF has named the port, the caller may be anywhere. Once it names another
+  // line (or none), a service's log that takes standard output and error alike is the
+  // sysop's.
+  bool NotesMayReachCaller() const {
+    return StderrReachesCaller(!uart.Attached() || CallerOnStdio());
+  }
+
   // Starts the console the first time it is wanted (the door's first wait, or the question
   // whether anybody is at the keyboard), once start-up has named the port: a caller on
   // standard input and output leaves no terminal for the sysop, and the screen is only
-  // kept.
+  // kept, for standard error at the end when that is the sysop's terminal.
   bool ConsoleRuns() {
     if (!consoleDecided) {
       consoleDecided = true;
       if (!CallerOnStdio()) console.Start();
+      // No console and no last screen to leave: nothing will ever show the screen.
+      if (!console.Started() && ScreenCopy() == nullptr) screen.StopKeeping();
     }
     return console.Started();
   }
@@ -97,13 +108,13 @@ struct RealMachine {
   // logs standard error, whose log would fill with a screen per call.
   std::FILE* ScreenCopy() const {
     if (!CallerOnStdio() && isatty(STDOUT_FILENO)) return stdout;
-    if (isatty(STDERR_FILENO) && !StderrReachesCaller()) return stderr;
+    if (isatty(STDERR_FILENO) && !NotesMayReachCaller()) return stderr;
     return nullptr;
   }
 
   // A note for the sysop that no screen will show goes to standard error as it comes.
   void CopyNote(std::string_view note) const {
-    if (ScreenCopy() != nullptr || StderrReachesCaller()) return;
+    if (ScreenCopy() != nullptr || NotesMayReachCaller()) return;
     std::fprintf(stderr, "tunx: %.*s\n", static_cast<int>(note.size()), note.data());
     std::fflush(stderr);
   }

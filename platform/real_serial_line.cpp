@@ -130,6 +130,7 @@ void RealSerialLine::Open(const std::string& openText) {
     OpenDevice(target->device, parsed.settings);
   }
   if (open_) output_ = codec_.Begin(target->telnet, Utf8CallerWanted());
+  hangUpSignalsAtOpen_ = HangUpSignals();
 }
 
 void RealSerialLine::OpenDevice(const std::string& path, const LineSettings& settings) {
@@ -221,7 +222,8 @@ void RealSerialLine::Write(std::string_view bytes) {
     return;
   }
   if (stalled_ && !output_.empty()) {
-    // Nobody has taken anything up to the deadline: the door is ending the call.
+    // What a caller who has stopped taking output is sent is dropped until they take
+    // some again.
     Deliver(0);
     if (!output_.empty()) return;
   }
@@ -235,14 +237,14 @@ void RealSerialLine::Write(std::string_view bytes) {
 
 void RealSerialLine::Flush() {
   while (open_ && !output_.empty()) {
-    const int msLeft = MsBeforeDeadline();
-    if (msLeft == 0) {
-      stalled_ = !Deliver(0);
-      return;
-    }
-    if (Deliver(msLeft)) return;
+    if (Deliver(kUntilTheDeadline)) return;
     if (gone_) {
       ReportDroppedOnce();
+      return;
+    }
+    if (MsBeforeDeadline() == 0) {
+      // The caller took nothing more until the deadline: the door goes on without them.
+      stalled_ = true;
       return;
     }
     // A stop signal ends the door from here as from any wait.
@@ -291,6 +293,7 @@ bool RealSerialLine::Deliver(int idleLimitMs) {
 }
 
 RealSerialLine::Room RealSerialLine::WaitForRoom(int timeoutMs) {
+  if (timeoutMs == kUntilTheDeadline) timeoutMs = MsBeforeDeadline();
   pollfd fds[2] = {{writeFd_, POLLOUT, 0}, {StopSignalFd(), POLLIN, 0}};
   for (;;) {
     // A line with modem lines looks at carrier detect at least this often.
@@ -397,6 +400,8 @@ int RealSerialLine::LongestSleepMs() const {
 
 void RealSerialLine::Close() {
   if (!open_) return;
+  // A hang-up signal means the caller has gone: nothing is left to deliver to them.
+  if (HangUpSignals() != hangUpSignalsAtOpen_) gone_ = true;
   const bool delivered = Deliver(stalled_ ? 0 : kCloseIdleLimitMs);
   // What the line would not take is dropped, so that closing does not wait for it.
   if (!delivered && !onSocket_) tcflush(writeFd_, TCOFLUSH);

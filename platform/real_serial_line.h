@@ -48,6 +48,7 @@ class RealSerialLine : public SerialLine {
   char ReadChar() override;
   void Close() override;
   void SetOutputDeadline(OutputDeadline deadline) override { deadline_ = deadline; }
+  bool Stalled() const override { return stalled_; }
   bool IsCallerSocket(int fd) const override;
   std::string OpenFailure() const override { return openFailure_; }
 
@@ -100,7 +101,8 @@ class RealSerialLine : public SerialLine {
   void OpenStdio();
   void OpenSocket(int fd);
   // Returns whether everything queued was delivered; waits at most idleLimitMs (-1: no
-  // limit) at a time for the line to take more.
+  // limit) at a time for the line to take more, or until the output deadline.
+  static constexpr int kUntilTheDeadline = -2;
   bool Deliver(int idleLimitMs);
   Room WaitForRoom(int timeoutMs);
   // Milliseconds left before the output deadline; -1 when there is none.
@@ -124,6 +126,8 @@ class RealSerialLine : public SerialLine {
   // The BBS's socket: shared with it, so never closed or set non-blocking by the door.
   bool onSocket_ = false;
   bool dropReported_ = false;
+  // The count of hang-up signals when the line was opened.
+  int hangUpSignalsAtOpen_ = 0;
   // The descriptors of standard input and output are never set non-blocking, since the
   // BBS shares them: those are polled before each read and write.
   bool blockingFds_ = false;

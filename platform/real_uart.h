@@ -22,7 +22,9 @@ class RealUart : public Uart {
   std::uint8_t In(std::uint16_t address) override;
   void Out(std::uint16_t address, std::uint8_t value) override;
 
-  // Whether the attached port is the door's standard input and output.
+  // Whether a port has been attached, and whether it is the door's standard input and
+  // output.
+  bool Attached() const { return !comPort_.empty(); }
   bool AttachedToStdio() const;
 
  private:

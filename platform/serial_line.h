@@ -31,6 +31,9 @@ class SerialLine {
   virtual void Close() = 0;
   // Where the line asks for its output deadline whenever a write has to wait.
   virtual void SetOutputDeadline(OutputDeadline deadline) = 0;
+  // Whether output has given way at the deadline: the caller left bytes untaken until then,
+  // and what is written is dropped until they take some again.
+  virtual bool Stalled() const = 0;
   // Whether descriptor fd, handed over by the BBS, is a connected stream socket that the
   // line can be opened on (see SocketPortName).
   virtual bool IsCallerSocket(int fd) const = 0;

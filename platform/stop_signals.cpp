@@ -11,6 +11,7 @@ namespace tunx {
 namespace {
 
 volatile std::sig_atomic_t pendingSignal = 0;
+volatile std::sig_atomic_t hangUpSignals = 0;
 // The self-pipe: the signal handler writes a byte to wakeWrite, the waiter polls wakeRead.
 volatile std::sig_atomic_t wakeWrite = -1;
 int wakeRead = -1;
@@ -19,6 +20,7 @@ StopHandler theHandler = nullptr;
 void OnStopSignal(int signalNumber) {
   const int savedErrno = errno;
   pendingSignal = signalNumber;
+  if (signalNumber == SIGHUP) hangUpSignals = hangUpSignals + 1;
   if (wakeWrite >= 0) {
     const char byte = 1;
     // A full pipe already wakes the waiter, so a failed write loses nothing.
@@ -60,6 +62,8 @@ int InstallStopSignals(StopHandler handler) {
 }
 
 int StopSignalFd() { return wakeRead; }
+
+int HangUpSignals() { return hangUpSignals; }
 
 void ActOnStopSignal() {
   const int signalNumber = pendingSignal;

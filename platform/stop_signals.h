@@ -15,5 +15,8 @@ using StopHandler = void (*)(int signalNumber);
 int StopSignalFd();
 // Calls the stop handler when a stop signal has arrived; otherwise returns.
 void ActOnStopSignal();
+// How many hang-up signals (SIGHUP) have arrived so far: one that arrives while the
+// caller's line is open is news of the caller's hang-up to the line.
+int HangUpSignals();
 
 }  // namespace tunx

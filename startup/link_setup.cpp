@@ -11,6 +11,7 @@
 #include "supervision/call_clock.h"
 #include "terminal/carrier.h"
 #include "supervision/status_line.h"
+#include "terminal/line_input.h"
 #include "terminal/program_end.h"
 
 namespace tunx {
@@ -46,8 +47,8 @@ void RequireSysopForLocalCall(const DoorState& door) {
 void OpenLink(DoorState& door) {
   if (door.localMode) return;
   SerialLine& line = Host().line;
-  // Output the caller does not take gives way to the time limit.
-  line.SetOutputDeadline(CallEndSecond);
+  // Output the caller does not take gives way to the call's own deadlines.
+  line.SetOutputDeadline(OutputDeadlineSecond);
   const std::string& port = door.socketPort.empty() ? door.comPort : door.socketPort;
   line.Open(port + ":" + door.connectSpeed + door.lineSettings);
   // A refusal the trap lets pass would leave a call with nobody to talk to.
@@ -91,6 +92,7 @@ void SetUpLink() {
   door.startupStage = StartupStage::kNone;
 
   StartCallClock();
+  CountInactivityFromNow();
   CapitaliseName(door.callerFirstName);
   CapitaliseName(door.callerLastName);
   door.startTime = Host().clock.TimeText();

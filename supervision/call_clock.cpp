@@ -37,9 +37,9 @@ void StartCallClock() {
   door.colorOn = door.graphicsMode == kGraphicsColor ? kFlagOn : kFlagOff;
 }
 
-void CheckTimeLimit() {
+void CheckTimeLimit(float now) {
   DoorState& door = Door();
-  if (SecondsOfDay() <= door.endTime) return;
+  if (now <= door.endTime) return;
   door.sendText = "TIME LIMIT EXCEEDED!";
   EmitText();
   EndProgram(ExitStatus::kTimeLimit);
@@ -47,10 +47,10 @@ void CheckTimeLimit() {
 
 // Once armed, warns in the last three minutes whenever the whole minutes left have fallen
 // below the last warning: at 2, at 1 and at 0 minutes; after the last one it disarms.
-void CheckTimeWarning() {
+void CheckTimeWarning(float now) {
   DoorState& door = Door();
   if (door.warnArmed != kFlagOn) return;
-  if (!(SecondsOfDay() > door.endTime - kWarningSeconds)) return;
+  if (!(now > door.endTime - kWarningSeconds)) return;
   const float minutes = MinutesLeft();
   if (!(minutes < door.warnMinutes)) return;
   door.sendText = "** YOU HAVE" + NumberText(minutes) + " MINUTES REMAINING!! **";
@@ -59,8 +59,6 @@ void CheckTimeWarning() {
   door.warnMinutes = MinutesLeft();
   door.warnArmed = door.warnMinutes > 0 ? kFlagOn : kFlagOff;
 }
-
-std::optional<std::int64_t> CallEndSecond() { return FirstSecondAfter(Door().endTime); }
 
 std::int64_t NextTimeCheckSecond() {
   const DoorState& door = Door();

@@ -90,10 +90,28 @@ void StackAnswers() {
 
 }  // namespace
 
+void CountInactivityFromNow() {
+  DoorState& door = Door();
+  door.inputDeadline = SecondsOfDay() + 60 * NumberValue(door.inactivityMinutes);
+}
+
+std::optional<std::int64_t> OutputDeadlineSecond() {
+  const DoorState& door = Door();
+  const std::int64_t callEnd = FirstSecondAfter(door.endTime);
+  if (door.localMode) return callEnd;
+  return std::min(callEnd, FirstSecondAfter(door.inputDeadline));
+}
+
+void CheckStalledCaller() {
+  const DoorState& door = Door();
+  if (door.localMode || !Host().line.Stalled()) return;
+  if (SecondsOfDay() > door.inputDeadline) LogOffForInactivity();
+}
+
 void ReadLine() {
   DoorState& door = Door();
   door.inputLine.clear();
-  door.inputDeadline = SecondsOfDay() + 60 * NumberValue(door.inactivityMinutes);
+  CountInactivityFromNow();
   for (;;) {
     PollHotKeys();
     if (SecondsOfDay() > door.inputDeadline && !door.localMode) LogOffForInactivity();
@@ -122,6 +140,8 @@ void ReadLine() {
   }
   StackAnswers();
   door.noLineEnd = kFlagOff;
+  // Until the next prompt, the caller's silence counts from this answer.
+  CountInactivityFromNow();
 }
 
 void AskLine() {

@@ -8,6 +8,7 @@
 #include "supervision/status_line.h"
 #include "terminal/carrier.h"
 #include "terminal/color.h"
+#include "terminal/line_input.h"
 
 namespace tunx {
 namespace {
@@ -28,8 +29,10 @@ void RunTimeChecks() {
   DoorState& door = Door();
   if (door.timeChecksRunning) return;
   const RunningFlag running(door.timeChecksRunning);
-  CheckTimeLimit();
-  CheckTimeWarning();
+  const float now = SecondsOfDay();
+  CheckTimeLimit(now);
+  CheckTimeWarning(now);
+  CheckStalledCaller();
 }
 
 void SendLine() { Send(kFlagOff); }
@@ -64,14 +67,17 @@ void EmitText() {
     if (lineEnd) screen.Write("", true);
   }
   if (!door.localMode) {
-    std::string bytes;
-    if (positioned)
-      bytes = "\x1b[" + std::to_string(door.cursorRow) + ";" + std::to_string(door.cursorCol) + "H";
-    bytes += door.sendText;
-    if (lineEnd) bytes += "\r";
-    if (door.colorOn == kFlagOn) bytes += door.ansiReset;
-    if (lineEnd && door.sendLineFeeds) bytes += door.lineFeed;
-    Host().line.Write(bytes);
+    // Piece by piece into the line's own queue, which keeps its room from one output to
+    // the next: an output costs no allocation.
+    SerialLine& line = Host().line;
+    if (positioned) {
+      line.Write("\x1b[" + std::to_string(door.cursorRow) + ";" + std::to_string(door.cursorCol) +
+                 "H");
+    }
+    line.Write(door.sendText);
+    if (lineEnd) line.Write("\r");
+    if (door.colorOn == kFlagOn) line.Write(door.ansiReset);
+    if (lineEnd && door.sendLineFeeds) line.Write(door.lineFeed);
     CheckCarrier();
   }
   RunTimeChecks();

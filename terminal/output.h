@@ -7,7 +7,8 @@ void SendLine();
 void SendText();
 void ClearScreen();
 void EmitText();
-// The caller's two time checks, as every output ends with them; not again while they run.
+// The caller's time checks (the time limit, its warning, a caller who stopped taking output),
+// as every output ends with them; not again while they run.
 void RunTimeChecks();
 
 }  // namespace tunx

@@ -159,6 +159,10 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
     callerOut_ = toDoor[1];
     callerIn_ = fromDoor[0];
     childOut = fromDoor[1];
+    if (launch.errorsToOutput) {
+      close(childErr);
+      childErr = childOut;
+    }
   }
   if (callerIn_ >= 0) SetNonBlocking(callerIn_);
   const int socketAt = line_ == CallerLine::kSocket ? launch.socketFd : -1;
@@ -215,7 +219,7 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
   // does not read as hung up before the door has opened it.
   if (console_) console_->CloseSlave();
   if (line_ == CallerLine::kStdioPty) serial_->CloseSlave();
-  if (!console_) close(childErr);
+  if (!console_ && childErr != childOut) close(childErr);
   if (line_ == CallerLine::kStdioPipes) {
     close(childIn);
     close(childOut);

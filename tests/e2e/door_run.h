@@ -60,6 +60,9 @@ struct DoorLaunch {
   bool telnet = false;
   // The processors the door may run on; empty for any.
   std::vector<int> cpus;
+  // kStdioPipes: standard error is the standard output pipe, as under a service whose log
+  // takes both; what the door writes there arrives as Received.
+  bool errorsToOutput = false;
 };
 
 class DoorRun {

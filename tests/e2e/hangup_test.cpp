@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <string>
 
 #include "e2e/door_call_fixture.h"
@@ -14,6 +16,9 @@ struct HangUpCase {
   const char* name;
   CallerLine line;
   Moment moment;
+  // The hang-up arrives as SIGHUP, as it does to a door whose terminal the caller's
+  // connection is (socat's setsid,ctty), rather than on the line.
+  bool bySignal = false;
 };
 
 const HangUpCase kHangUpCases[] = {
@@ -26,6 +31,8 @@ const HangUpCase kHangUpCases[] = {
     {"BbsSocketAtTheMenu", CallerLine::kSocket, Moment::kAtTheMenu},
     {"BbsSocketInAPage", CallerLine::kSocket, Moment::kInTheMiddleOfAPage},
     {"TelnetOnStdioInAPage", CallerLine::kStdioSocket, Moment::kInTheMiddleOfAPage},
+    {"SighupAtTheMenu", CallerLine::kSerialPty, Moment::kAtTheMenu, true},
+    {"SighupInAPage", CallerLine::kSerialPty, Moment::kInTheMiddleOfAPage, true},
 };
 
 void PrintTo(const HangUpCase& c, std::ostream* out) { *out << c.name; }
@@ -59,7 +66,11 @@ TEST_P(HangUp, EndsTheDoorWithinASecondAsCarrierLost) {
     // The door fills the line and then waits for room in it.
     ASSERT_FALSE(door->AwaitExit(Millis(300)).has_value()) << door->Report();
   }
-  door->HangUp();
+  if (c.bySignal) {
+    kill(door->Pid(), SIGHUP);
+  } else {
+    door->HangUp();
+  }
   const Clock::time_point hungUp = Clock::now();
   const std::optional<int> status = door->AwaitExit(kHangUpEnd);
   ASSERT_TRUE(status.has_value()) << "the door still runs a second after the hang-up\n"
@@ -73,6 +84,48 @@ TEST_P(HangUp, EndsTheDoorWithinASecondAsCarrierLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, HangUp, ::testing::ValuesIn(kHangUpCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A caller who stops reading in the middle of a page but stays connected: the door's output
+// gives way at the first of the call's deadlines, and the door ends as it does there.
+struct StallCase {
+  const char* name;
+  const char* inactivityMinutes;
+  const char* minutesAllowed;
+  const char* message;
+  int status;
+};
+
+const StallCase kStallCases[] = {
+    {"AtTheInactivityDeadline", "0.05", "60", "NO INPUT IN 0.05 MINUTES! YOU'RE LOGGED OFF!", 2},
+    {"AtTheTimeLimit", "5", "0.1", "TIME LIMIT EXCEEDED!", 3},
+};
+
+void PrintTo(const StallCase& c, std::ostream* out) { *out << c.name; }
+
+class StalledCaller : public DoorCallTest, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(StalledCaller, GivesWayToTheCallsOwnDeadline) {
+  const StallCase& c = GetParam();
+  folder.WriteLines("TUNX1.TXT", NumberedLines("TUNX1", 83, 4000));
+  def.inactivityMinutes = c.inactivityMinutes;
+  def.minutesAllowed = c.minutesAllowed;
+  Start();
+  door->AwaitCallerText("(Q)UIT");
+  door->Send("c\r");
+  door->AwaitCallerText(" SELECT A NUMBER ->");
+  door->Send("1;c;c;c\r");
+  door->AwaitCallerText("TUNX1 line 3.");
+  door->StopReading();
+  const std::optional<int> status = door->AwaitExit(Millis(20000));
+  ASSERT_TRUE(status.has_value()) << "a caller who does not read holds the door\n"
+                                  << door->Report();
+  EXPECT_EQ(*status, c.status) << door->Report();
+  EXPECT_TRUE(door->Console().Shows(c.message)) << door->Report();
+  EXPECT_FALSE(folder.Exists("ERRORS.DOR")) << folder.Read("ERRORS.DOR");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, StalledCaller, ::testing::ValuesIn(kStallCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -118,6 +118,8 @@ struct UnattendedCase {
   const char* name;
   std::string comPort;
   std::string speed;
+  // Standard error is standard output: a service's log that takes both, or the caller.
+  bool errorsToOutput;
 };
 
 void PrintTo(const UnattendedCase& c, std::ostream* out) { *out << c.name; }
@@ -126,22 +128,40 @@ class UnattendedLocalCall : public DoorCallTest,
                             public ::testing::WithParamInterface<UnattendedCase> {};
 
 // Started by a service, or with the caller on standard input and output, a local call has
-// no keyboard to answer it: it ends at once, with a report on standard error.
+// no keyboard to answer it: it ends at once, with a report on standard error, but never
+// where the caller would read it.
 TEST_P(UnattendedLocalCall, EndsAtOnceWithAReportOnStandardError) {
-  def.comPort = GetParam().comPort;
-  sys.speed = GetParam().speed;
-  Start(CallerLine::kStdioPipes);
+  const UnattendedCase& c = GetParam();
+  def.comPort = c.comPort;
+  sys.speed = c.speed;
+  folder.WriteDoorDef(def);
+  folder.WriteSysDropFile(sys);
+  DoorLaunch launch;
+  launch.line = CallerLine::kStdioPipes;
+  launch.errorsToOutput = c.errorsToOutput;
+  Launch(launch);
   EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
   door->PumpUntil([] { return false; }, Millis{0});
-  EXPECT_NE(door->ErrorOutput().find("No console for a local call"), std::string::npos)
-      << door->Report();
-  EXPECT_EQ(door->Received(), "");
+  const std::string report = "No console for a local call";
+  const bool callerOnOutput = c.comPort == "STDIO";
+  const std::string& log = c.errorsToOutput ? door->Received() : door->ErrorOutput();
+  if (c.errorsToOutput && callerOnOutput) {
+    EXPECT_EQ(door->Received(), "");
+    return;
+  }
+  EXPECT_NE(log.find(report), std::string::npos) << door->Report();
+  if (callerOnOutput) {
+    EXPECT_EQ(door->Received(), "");
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, UnattendedLocalCall,
-                         ::testing::Values(UnattendedCase{"Com0", "COM0", "19200"},
-                                           UnattendedCase{"StdioSpeedZero", "STDIO", "0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Calls, UnattendedLocalCall,
+    ::testing::Values(UnattendedCase{"Com0", "COM0", "19200", false},
+                      UnattendedCase{"Com0ServiceLog", "COM0", "19200", true},
+                      UnattendedCase{"StdioSpeedZero", "STDIO", "0", false},
+                      UnattendedCase{"StdioSpeedZeroErrorsToCaller", "STDIO", "0", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 using ForcedSpeed = DoorCallTest;
 

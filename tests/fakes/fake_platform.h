@@ -48,6 +48,7 @@ class FakeLine : public SerialLine {
   char ReadChar() override;
   void Close() override { open_ = false; }
   void SetOutputDeadline(OutputDeadline source) override { deadline = source; }
+  bool Stalled() const override { return stalled; }
   bool IsCallerSocket(int fd) const override { return sockets.contains(fd); }
   std::string OpenFailure() const override { return openFailure; }
 
@@ -63,6 +64,8 @@ class FakeLine : public SerialLine {
   std::set<int> sockets;
   int opens = 0;
   OutputDeadline deadline = nullptr;
+  // Whether the line shows output given way at its deadline.
+  bool stalled = false;
   // The cause the line names after an open fails.
   std::string openFailure;
   // Called with the bytes of every write, once they are recorded.

@@ -296,6 +296,20 @@ TEST_F(LocalScreenTest, CursorPositionsAreClampedOntoTheScreen) {
   ExpectCursor(kStatusRow, kScreenColumns);
 }
 
+TEST_F(LocalScreenTest, AScreenNoLongerKeptIgnoresTextButPassesNotesOn) {
+  std::vector<std::string> notes;
+  screen.CopyNotesTo([&](std::string_view note) { notes.emplace_back(note); });
+  screen.Write("KEPT", true);
+  screen.StopKeeping();
+  screen.Write("\x0cDROPPED\x1b[5;5H\a", true);
+  screen.Note("A NOTE");
+  EXPECT_EQ(screen.RowText(1), "KEPT");
+  EXPECT_EQ(screen.RowText(2), "");
+  EXPECT_EQ(screen.Bells(), 0);
+  ExpectCursor(2, 1);
+  EXPECT_EQ(notes, std::vector<std::string>{"A NOTE"});
+}
+
 TEST_F(LocalScreenTest, EveryChangeMovesTheVersion) {
   const std::function<void()> changes[] = {
       [&] { screen.Write("A", true); },

@@ -131,5 +131,24 @@ TEST_F(ShutdownTest, NotesGoToStandardErrorOnlyWhereNoScreenIsLeft) {
   EXPECT_THAT(out.ReadAvailable(), IsEmpty());
 }
 
+// The screen is fed only while something will show it: on a stdio call with standard error
+// going to a log nothing ever does; with standard error on the sysop's terminal the last
+// screen is left there.
+TEST_F(ShutdownTest, AStdioCallKeepsTheScreenOnlyForATerminalOnStandardError) {
+  for (const bool sysopOnStderr : {false, true}) {
+    SCOPED_TRACE(sysopOnStderr ? "standard error on a terminal" : "standard error to a log");
+    Arguments again{{"tunx"}};
+    RealPlatform other(again.Count(), again.Values());
+    Platform& host = other.Get();
+    host.uart.Attach("STDIO");
+    PtyPair sysop;
+    Redirect stderrToSysop{STDERR_FILENO, sysopOnStderr ? sysop.Slave() : err.WriteEnd()};
+    host.waiter.Wait(host.clock.SecondsOfDay());
+    host.screen.WriteLine("A LINE OF THE REVIEW");
+    EXPECT_EQ(host.screen.RowText(1), sysopOnStderr ? "A LINE OF THE REVIEW" : "");
+    other.Shutdown();
+  }
+}
+
 }  // namespace
 }  // namespace tunx::testing

@@ -8,8 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "line_test_support.h"
@@ -259,6 +261,46 @@ TEST_F(RealSerialLineTest, AWriteBlockedOnAFullLineEndsWhenTheFarSideHangsUp) {
   line.Write("more");
   line.Flush();
   EXPECT_THAT(errors.Codes(), ElementsAre(ErrorCode::kDeviceIoError)) << "reported once";
+}
+
+// The output deadline the test sets.
+std::int64_t deadlineSecond = 0;
+std::optional<std::int64_t> TestDeadline() { return deadlineSecond; }
+
+// A caller who reads nothing, or now and then a little, holds the door's output no longer
+// than the deadline; what is written after it is dropped at once.
+TEST_F(RealSerialLineTest, OutputTheCallerDoesNotTakeGivesWayAtTheDeadline) {
+  for (const bool trickles : {false, true}) {
+    SCOPED_TRACE(trickles ? "a caller who reads a little now and then" : "nobody reads");
+    line.SetOutputDeadline(TestDeadline);
+    line.Open("COM1: 19200,N,8,1");
+    std::atomic<bool> reading = trickles;
+    std::thread farSide([&] {
+      while (reading) {
+        pty.ReadAtFarSide(1 << 16, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+    deadlineSecond = clock.SecondsOfDay() + 1;
+    const auto started = std::chrono::steady_clock::now();
+    line.Write(Pattern(16 * 1024 * 1024));  // far more than the pty holds or the caller takes
+    const auto gaveWay = std::chrono::steady_clock::now();
+    EXPECT_GE(clock.SecondsOfDay(), deadlineSecond) << "gave way before the deadline";
+    EXPECT_TRUE(line.Stalled());
+    EXPECT_FALSE(line.HungUp()) << "a caller who does not read is still there";
+    line.Write(Pattern(64 * 1024));
+    line.Flush();
+    line.Close();
+    reading = false;
+    farSide.join();
+    const std::chrono::duration<double> waited = gaveWay - started;
+    const std::chrono::duration<double> ending = std::chrono::steady_clock::now() - gaveWay;
+    EXPECT_LT(waited.count(), 10.0);
+    EXPECT_LT(ending.count(), 1.0) << "once stalled, writing and closing wait no more";
+    while (!pty.ReadAtFarSide(1 << 16, 0).empty()) {
+    }
+  }
+  EXPECT_THAT(errors.Codes(), IsEmpty()) << "a stall is not a fault of the line";
 }
 
 // A caller who stopped reading without hanging up must not hold the door at its end: the

@@ -95,10 +95,10 @@ class HotKeysBetweenOutputs : public CallTest {
  protected:
   HotKeysBetweenOutputs() { BindHotKeys(ForceOffDialog, ToggleSnoop, RunChat); }
 
-  // The sysop presses F8 and answers 10 when the caller is sent exactly `bytes`.
+  // The sysop presses F8 and answers 10 once what the caller has been sent ends with `bytes`.
   void ForceOffWhenSent(const std::string& bytes) {
-    host->line.onWrite = [this, bytes, done = false](std::string_view written) mutable {
-      if (done || written != bytes) return;
+    host->line.onWrite = [this, bytes, done = false](std::string_view) mutable {
+      if (done || !Sent().ends_with(bytes)) return;
       done = true;
       host->keyboard.PressHotKey(kHotKeyF8);
       host->keyboard.Type("10\r");

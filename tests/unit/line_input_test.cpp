@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "supervision/hot_keys.h"
+#include "terminal/output.h"
 #include "unit/call_test.h"
 
 namespace tunx::testing {
@@ -176,6 +177,76 @@ TEST_F(LineInputTest, ADroppedCarrierEndsTheWaitAtOnce) {
   EXPECT_EQ(host->waiter.waits, 1);
   EXPECT_EQ(host->clock.seconds, start) << "not at the inactivity deadline";
   EXPECT_EQ(Row(1), "(**CARRIER DROPPED**)");
+}
+
+struct DeadlineCase {
+  const char* name;
+  bool local;
+  std::int64_t endIn;
+  std::int64_t silentFor;
+  std::int64_t givesWayIn;
+};
+
+// Output the caller does not take gives way at the first of the call's own deadlines.
+TEST_F(LineInputTest, OutputGivesWayAtTheTimeLimitOrTheInactivityDeadline) {
+  const DeadlineCase cases[] = {
+      {"the limit first", false, 100, 300, 101},
+      {"the silence first", false, 900, 300, 301},
+      {"a local call has no time-out", true, 900, 300, 901},
+  };
+  for (const DeadlineCase& c : cases) {
+    const std::int64_t now = host->clock.seconds;
+    state.localMode = c.local;
+    state.endTime = static_cast<float>(now + c.endIn);
+    state.inputDeadline = static_cast<float>(now + c.silentFor);
+    EXPECT_EQ(OutputDeadlineSecond(), now + c.givesWayIn) << c.name;
+  }
+}
+
+TEST_F(LineInputTest, UntilTheNextPromptSilenceCountsFromTheAnswer) {
+  state.inactivityMinutes = "2";
+  host->waiter.onWait = [this] {
+    host->clock.seconds += 100;
+    host->line.Receive("1\r");
+  };
+  const std::int64_t start = host->clock.seconds;
+  AskLine();
+  EXPECT_EQ(state.inputDeadline, static_cast<float>(start + 100 + 120)) << "from the answer";
+}
+
+struct StallCase {
+  const char* name;
+  bool stalled;
+  std::int64_t pastTheSilence;
+  std::int64_t pastTheLimit;
+  std::optional<ExitStatus> end;
+};
+
+// A caller who took none of the output up to the inactivity deadline is logged off as one
+// who typed nothing (the message goes to a line that drops it), at the next output; the
+// time limit comes first when both have passed.
+TEST_F(LineInputTest, ACallerWhoStoppedTakingOutputIsLoggedOffAtTheNextOutput) {
+  const StallCase cases[] = {
+      {"stalled past the deadline", true, 1, -100, ExitStatus::kInactivity},
+      {"stalled, deadline to come", true, -1, -100, std::nullopt},
+      {"taking output past the deadline", false, 1, -100, std::nullopt},
+      {"stalled past both", true, 1, 1, ExitStatus::kTimeLimit},
+  };
+  for (const StallCase& c : cases) {
+    host->line.Open("COM2: 2400,N,8,1,CS,DS,CD");
+    host->line.sent.clear();
+    host->line.stalled = c.stalled;
+    const std::int64_t now = host->clock.seconds;
+    state.inputDeadline = static_cast<float>(now - c.pastTheSilence);
+    state.endTime = static_cast<float>(now - c.pastTheLimit);
+    state.ioText = "PAGE";
+    EXPECT_EQ(EndStatus(SendLine), c.end) << c.name;
+    const std::string logOff = "NO INPUT IN 5 MINUTES! YOU'RE LOGGED OFF!\r\n";
+    EXPECT_EQ(Sent(), c.end == ExitStatus::kInactivity ? "PAGE\r\n" + logOff
+                      : c.end ? "PAGE\r\nTIME LIMIT EXCEEDED!\r\n"
+                              : "PAGE\r\n")
+        << c.name;
+  }
 }
 
 TEST_F(LineInputTest, AnIdlePromptMeetsTheTimeLimitAndItsWarningsOnTime) {

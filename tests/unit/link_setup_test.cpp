@@ -4,6 +4,7 @@
 
 #include "fakes/door_test.h"
 #include "startup/link_setup.h"
+#include "terminal/line_input.h"
 #include "unit/whole_call_test.h"
 
 namespace tunx::testing {
@@ -45,6 +46,19 @@ TEST_F(LinkSetupTest, OpensTheLineAndGoesOnToTheReader) {
   EXPECT_EQ(state.ansiReset, "\x1b[0m");
   EXPECT_TRUE(state.sendLineFeeds);
   EXPECT_NE(host->line.sent.find("The Tunexa Reader"), std::string::npos);
+}
+
+// Before the first prompt the caller's silence counts from the start of the call, and
+// output the caller does not take gives way to it or to the time limit.
+TEST_F(LinkSetupTest, TheCallsDeadlinesHoldFromItsFirstOutput) {
+  std::optional<float> deadlineAtFirstOutput;
+  host->line.onWrite = [&](std::string_view) {
+    if (!deadlineAtFirstOutput) deadlineAtFirstOutput = state.inputDeadline;
+  };
+  const std::int64_t start = host->clock.seconds;
+  EXPECT_EQ(RunCall(), ExitStatus::kReturnedToBbs);
+  EXPECT_EQ(deadlineAtFirstOutput, static_cast<float>(start + 300));
+  EXPECT_EQ(host->line.deadline, &OutputDeadlineSecond);
 }
 
 struct SpeedCase {
