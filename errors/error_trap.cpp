@@ -71,8 +71,7 @@ void ErrorTrap(int code) {
   DoorState& door = Door();
   if (door.trapRunning) {
     door.trapFailed = true;
-    // The call ends as it stands; the program entry closes what is left.
-    throw ProgramEnd{ExitStatus::kError};
+    EndAsItStands();
   }
   door.trapFailed = false;
   const RunningFlag running(door.trapRunning);

@@ -176,7 +176,10 @@ std::optional<std::string> Console::PollKey() {
   return keys_.TakeKey();
 }
 
+// Asked after every output: without a console, or without news from it, this reads no
+// more than two flags and the queue.
 unsigned Console::TakeHotKeys() {
+  if (!started_) return 0;
   if (TakeTerminalInputNews()) Pump();
   return keys_.TakeHotKeys();
 }

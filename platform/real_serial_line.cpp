@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/error_report.h"
+#include "platform/line_rate.h"
 #include "platform/modem_lines.h"
 #include "platform/port_names.h"
 #include "platform/stop_signals.h"
@@ -68,9 +69,33 @@ struct Refusal {
   std::string cause;
 };
 
+// Whether a rate the driver runs at serves for the one asked: within the 2% that an
+// asynchronous line tolerates, and that the kernel itself rounds by.
+bool CloseEnough(unsigned taken, unsigned rate) {
+  const unsigned off = taken > rate ? taken - rate : rate - taken;
+  return off <= rate / 50;
+}
+
+// Sets the rate of a line already in `mode`, which holds the nearest standard speed: a rate
+// outside the standard table is asked for exactly, and kept where the driver takes it.
+// Returns whether the line runs at the rate or, failing that, at the nearest standard one.
+bool TakeRate(int fd, const termios& mode, unsigned rate) {
+  if (rate == 0) return true;
+  if (!StandardSpeed(rate)) {
+    const std::optional<unsigned> taken = SetAnyRate(fd, rate);
+    if (taken && CloseEnough(*taken, rate)) return true;
+    if (tcsetattr(fd, TCSANOW, &mode) != 0) return false;
+  }
+  // tcsetattr succeeds when any of the changes took; a refused speed shows only here.
+  termios taken{};
+  return tcgetattr(fd, &taken) == 0 && cfgetospeed(&taken) == NearestStandardSpeed(rate);
+}
+
 // Locks the device against a second door and sets it up, keeping its settings in `saved`.
+// Only a line with modem lines has a rate that matters: on any other (a pseudo-terminal)
+// the speed never refuses the call.
 Refusal TakeDevice(int fd, const std::string& path, const LineSettings& settings,
-                   termios& saved) {
+                   bool rateMatters, termios& saved) {
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) return {OpenFailureCode(errno), OpenCause(errno, path)};
   if (tcgetattr(fd, &saved) != 0) return {OpenFailureCode(errno), OpenCause(errno, path)};
   termios mode = saved;
@@ -79,9 +104,7 @@ Refusal TakeDevice(int fd, const std::string& path, const LineSettings& settings
     if (errno == EINVAL) return {ErrorCode::kIllegalFunctionCall, "refuses the line settings"};
     return {OpenFailureCode(errno), OpenCause(errno, path)};
   }
-  // tcsetattr succeeds when any of the changes took; a refused speed shows only here.
-  termios taken{};
-  if (tcgetattr(fd, &taken) != 0 || cfgetospeed(&taken) != settings.speed) {
+  if (!TakeRate(fd, mode, settings.rate) && rateMatters) {
     tcsetattr(fd, TCSANOW, &saved);
     return {ErrorCode::kIllegalFunctionCall, "refuses the speed"};
   }
@@ -140,7 +163,9 @@ void RealSerialLine::OpenDevice(const std::string& path, const LineSettings& set
     FailOpen(OpenFailureCode(err), path, OpenCause(err, path));
     return;
   }
-  if (const Refusal refusal = TakeDevice(fd, path, settings, savedMode_); refusal.code != 0) {
+  const std::optional<int> lines = readModemLines_(fd);
+  if (const Refusal refusal = TakeDevice(fd, path, settings, lines.has_value(), savedMode_);
+      refusal.code != 0) {
     close(fd);
     FailOpen(refusal.code, path, refusal.cause);
     return;
@@ -148,7 +173,7 @@ void RealSerialLine::OpenDevice(const std::string& path, const LineSettings& set
   restoreMode_ = true;
   readFd_ = writeFd_ = fd;
   open_ = true;
-  if (const std::optional<int> lines = readModemLines_(fd)) {
+  if (lines) {
     hasModemLines_ = true;
     modemLines_ = *lines;
     if ((modemLines_ & TIOCM_CAR) == 0) gone_ = true;

@@ -13,6 +13,10 @@ namespace {
 
 // The speed of a call at the BBS's own keyboard.
 constexpr std::string_view kLocalSpeed = "0";
+// Line 10's graphics codes: 2 is colour; 1 is colour only when the command tail gave no
+// node number.
+constexpr float kColorCode = 2;
+constexpr float kColorWithoutNodeCode = 1;
 
 }  // namespace
 
@@ -36,7 +40,7 @@ void ReadDorInfo() {
   door.callerName = firstName + " " + lastName;
   door.snoopOn = true;
   door.graphicsMode = kGraphicsPlain;
-  if (graphicsCode == 2 || (graphicsCode == 1 && !door.nodeGiven)) {
+  if (graphicsCode == kColorCode || (graphicsCode == kColorWithoutNodeCode && !door.nodeGiven)) {
     door.graphicsMode = kGraphicsColor;
   }
   // Only a capital E counts; a local call, whose speed is "0" by now, always has 8 bits.

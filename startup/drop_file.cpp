@@ -1,8 +1,44 @@
 #include "startup/drop_file.h"
 
+#include <string>
+#include <string_view>
+
+#include "startup/callinfo_drop_file.h"
 #include "startup/door.h"
+#include "startup/door32_drop_file.h"
+#include "startup/dorinfo_drop_file.h"
+#include "startup/message_file_record.h"
+#include "startup/sys_drop_file.h"
 
 namespace tunx {
+namespace {
+
+struct ReaderRow {
+  std::string_view upper;
+  std::string_view lower;
+  void (*read)();
+};
+
+// Tried in order. Only the all-upper-case and all-lower-case suffixes match.
+constexpr ReaderRow kReaders[] = {
+    {"SYS", "sys", ReadSysDropFile},
+    {"BBS", "bbs", ReadCallInfo},
+    {"DEF", "def", ReadDorInfo},
+};
+
+}  // namespace
+
+void DispatchDropFile() {
+  const std::string& path = Door().dropFilePath;
+  if (IsDoor32DropFile(path)) ReadDoor32DropFile();
+  const std::string_view suffix =
+      path.size() < 3 ? std::string_view(path) : std::string_view(path).substr(path.size() - 3);
+  for (const ReaderRow& row : kReaders) {
+    if (suffix == row.upper || suffix == row.lower) row.read();
+  }
+  // Any other name, "Sys" and "Def" included, is the RBBS message file.
+  ReadMessageRecord();
+}
 
 int OpenDropFile() {
   DoorState& door = Door();

@@ -2,9 +2,12 @@
 
 #include <string>
 
-// The BBS's drop file: a reader opens it as its first step and the link set-up closes it;
-// its handle is kept in the door's state.
+// The BBS's drop file: the reader its name chooses, which opens it as its first step (the
+// link set-up closes it); its handle is kept in the door's state.
 namespace tunx {
+
+// Runs the reader that the last three characters of dropFilePath choose. Never returns.
+[[noreturn]] void DispatchDropFile();
 
 // Opens dropFilePath for reading, which must be a regular file; returns the handle.
 int OpenDropFile();

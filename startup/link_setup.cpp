@@ -9,7 +9,6 @@
 #include "startup/drop_file.h"
 #include "startup/number_text.h"
 #include "supervision/call_clock.h"
-#include "terminal/carrier.h"
 #include "supervision/status_line.h"
 #include "terminal/line_input.h"
 #include "terminal/program_end.h"

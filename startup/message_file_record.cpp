@@ -41,6 +41,8 @@ void ReadMessageRecord() {
   // with fields that were never read.
   if (record.size() != kRecordLength) ReportError(ErrorCode::kInputPastEnd);
   door.connectSpeed = Field(record, 60, 4);
+  // The record holds both in the door's own numbers (kGraphicsColor, kEightBitLine, ...),
+  // taken as they are: any other number counts as the plain text or 7-bit line it means.
   door.graphicsMode = NumberValue(Field(record, 53, 2));
   door.eightBitLine = NumberValue(Field(record, 42, 2));
   door.snoopOn = NumberValue(Field(record, 58, 2)) != 0;

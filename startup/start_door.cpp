@@ -7,12 +7,12 @@
 #include "platform/error_report.h"
 #include "platform/uart.h"
 #include "startup/door.h"
-#include "startup/drop_file_dispatch.h"
+#include "startup/drop_file.h"
 #include "startup/number_text.h"
 #include "supervision/chat.h"
 #include "supervision/force_off.h"
 #include "supervision/hot_keys.h"
-#include "supervision/snoop.h"
+#include "supervision/status_line.h"
 
 namespace tunx {
 namespace {

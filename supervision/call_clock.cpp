@@ -63,7 +63,7 @@ void CheckTimeWarning(float now) {
 std::int64_t NextTimeCheckSecond() {
   const DoorState& door = Door();
   const std::int64_t limit = FirstSecondAfter(door.endTime);
-  if (door.warnArmed != 1) return limit;
+  if (door.warnArmed != kFlagOn) return limit;
   // A warning falls due inside the last three minutes once the whole minutes left are
   // fewer than warnMinutes.
   const std::int64_t warning = std::max(FirstSecondAfter(door.endTime - kWarningSeconds),

@@ -6,8 +6,8 @@
 #include "startup/door.h"
 #include "supervision/call_clock.h"
 #include "supervision/hot_keys.h"
-#include "terminal/carrier.h"
 #include "terminal/output.h"
+#include "terminal/program_end.h"
 
 namespace tunx {
 namespace {

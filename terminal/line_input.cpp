@@ -9,7 +9,6 @@
 #include "startup/number_text.h"
 #include "supervision/call_clock.h"
 #include "supervision/hot_keys.h"
-#include "terminal/carrier.h"
 #include "terminal/output.h"
 #include "terminal/program_end.h"
 

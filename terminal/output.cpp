@@ -6,9 +6,9 @@
 #include "supervision/call_clock.h"
 #include "supervision/hot_keys.h"
 #include "supervision/status_line.h"
-#include "terminal/carrier.h"
 #include "terminal/color.h"
 #include "terminal/line_input.h"
+#include "terminal/program_end.h"
 
 namespace tunx {
 namespace {
@@ -63,7 +63,7 @@ void EmitText() {
     screen.Write(door.sendText, false);
     // The caller's colours are reset after each output; the mirror's are too, so that
     // what is typed next shows in the same colours on both screens.
-    if (door.colorOn == 1) screen.Write(door.ansiReset, false);
+    if (door.colorOn == kFlagOn) screen.Write(door.ansiReset, false);
     if (lineEnd) screen.Write("", true);
   }
   if (!door.localMode) {

@@ -37,6 +37,13 @@ void EndProgram(ExitStatus status) {
   throw ProgramEnd{status};
 }
 
+void CheckCarrier() {
+  const DoorState& door = Door();
+  if (door.localMode) return;
+  if ((Host().uart.In(door.modemStatusPort) & kCarrierDetectBit) != 0) return;
+  LoseCarrier();
+}
+
 void LoseCarrier() {
   if (Door().snoopOn) Host().screen.WriteLine("(**CARRIER DROPPED**)");
   EndProgram(ExitStatus::kCarrierLost);
@@ -50,6 +57,8 @@ void ExitWithDtr() {
   if (port != 0) Host().uart.Out(port, Host().uart.In(port) | kDtrBit);
   throw ProgramEnd{ExitStatus::kError};
 }
+
+void EndAsItStands() { throw ProgramEnd{ExitStatus::kError}; }
 
 void StopOnSignal(int signalNumber) {
   // A hang-up signal is the caller's hang-up, whatever the line has seen of it so far.

@@ -1,3 +1,4 @@
+#include "support/line_rate.h"
 #include "e2e/door_run.h"
 
 #include <fcntl.h>
@@ -105,6 +106,11 @@ termios DoorRun::CallerLineMode() const {
     throw std::runtime_error("the caller's line has no settings to read");
   }
   return mode;
+}
+
+unsigned DoorRun::CallerLineRate() const {
+  if (!serial_) throw std::runtime_error("the caller's line has no rate to read");
+  return support::LineRate(serial_->Master());
 }
 
 void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {

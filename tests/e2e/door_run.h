@@ -80,6 +80,8 @@ class DoorRun {
   int CallerFd() const { return reading_ ? callerIn_ : -1; }
   // The settings the door gave the caller's pseudo-terminal line.
   termios CallerLineMode() const;
+  // The rate in bits per second the caller's line runs at, standard or not.
+  unsigned CallerLineRate() const;
 
   // The caller's side.
   void Send(std::string_view keys);

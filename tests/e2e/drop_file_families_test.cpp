@@ -89,5 +89,41 @@ TEST_P(DropFileFamily, OpensTheCallersLineAndGoesThroughTheVisit) {
 INSTANTIATE_TEST_SUITE_P(Families, DropFileFamily, ::testing::ValuesIn(kFamilies),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Speeds a modem connects at and texts a BBS writes: none refuses the call.
+struct SpeedCase {
+  const char* name;
+  const char* speed;
+  unsigned rate;
+};
+
+void PrintTo(const SpeedCase& c, std::ostream* out) { *out << c.name; }
+
+const SpeedCase kSpeeds[] = {
+    {"V32bis", "14400", 14400}, {"V34", "28800", 28800},   {"V34At31200", "31200", 31200},
+    {"V34At33600", "33600", 33600}, {"WithBaud", "2400 BAUD", 2400},
+};
+
+class ConnectSpeed : public DoorCallTest, public ::testing::WithParamInterface<SpeedCase> {};
+
+TEST_P(ConnectSpeed, OpensTheLineAtTheCallersRate) {
+  const SpeedCase& c = GetParam();
+  def.dropFilePath = "PCBOARD.SYS";
+  folder.WriteDoorDef(def);
+  folder.Write(def.dropFilePath, TextDropFile({{2, c.speed}, {10, "ANN LEE"}, {20, "GR"}}, 31));
+  DoorLaunch launch;
+  launch.args = {"1"};
+  Launch(launch);
+
+  CallerBytes expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachTitle(expected, std::nullopt, true));
+  EXPECT_EQ(door->CallerLineRate(), c.rate);
+  ASSERT_NO_FATAL_FAILURE(ExpectMenuAfter("c\r", expected));
+  ReturnToBbs(expected, def.bbsName);
+  EXPECT_FALSE(folder.Exists("ERRORS.DOR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ConnectSpeed, ::testing::ValuesIn(kSpeeds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tunx::e2e

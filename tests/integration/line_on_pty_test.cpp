@@ -12,7 +12,6 @@
 
 #include "platform/console.h"
 #include "platform/counted_keyboard.h"
-#include "platform/error_report.h"
 #include "platform/files.h"
 #include "platform/local_screen.h"
 #include "platform/real_clock.h"
@@ -20,10 +19,12 @@
 #include "platform/real_uart.h"
 #include "platform/real_waiter.h"
 #include "startup/door.h"
+#include "startup/link_setup.h"
 #include "startup/start_door.h"
 #include "terminal/line_input.h"
 #include "support/pty_pair.h"
 #include "terminal/program_end.h"
+#include "unit/end_status.h"
 
 // The line editor on the real serial line, UART and waiter, with a pseudo-terminal as the
 // caller's modem: the test holds the master, the door opens the slave as COM2.
@@ -55,10 +56,7 @@ class LineOnPtyTest : public ::testing::Test {
     SelectUartPorts();
     line.Open("COM2:2400,N,8,1,CS,DS,CD");
     pty_.CloseSlave();  // the door's descriptor is the only one left on the slave
-    state.sendLineFeeds = true;
-    state.carriageReturn = "\r";
-    state.lineFeed = "\n";
-    state.ansiReset = "\x1b[0m";
+    SetTerminalConstants();
     state.inactivityMinutes = "5";
     state.endTime = static_cast<float>(clock.SecondsOfDay() + 3600);
   }
@@ -67,7 +65,6 @@ class LineOnPtyTest : public ::testing::Test {
     if (hangUp_.joinable()) hangUp_.join();
     line.Close();
     unsetenv("TUNX_COM2");
-    SetErrorHandler(nullptr);
   }
 
   // The caller's modem hangs up after the delay; returns the moment it did.
@@ -77,16 +74,6 @@ class LineOnPtyTest : public ::testing::Test {
       hungUpAt_ = Clock::now();
       pty_.CloseMaster();
     });
-  }
-
-  // The status the door ends with while reading a line.
-  std::optional<ExitStatus> AskLineUntilItEnds() {
-    try {
-      AskLine();
-    } catch (const ProgramEnd& end) {
-      return end.status;
-    }
-    return std::nullopt;
   }
 
   // A modem line has no window size.
@@ -119,7 +106,7 @@ TEST_F(LineOnPtyTest, TheCallersAnswerArrivesAndIsEchoed) {
 
 TEST_F(LineOnPtyTest, AHangUpEndsTheDoorWithinASecond) {
   HangUpAfter(std::chrono::milliseconds(300));
-  EXPECT_EQ(AskLineUntilItEnds(), ExitStatus::kCarrierLost);
+  EXPECT_EQ(EndStatus(AskLine), ExitStatus::kCarrierLost);
   const auto afterHangUp = Clock::now() - hungUpAt_.load();
   std::printf("hang-up noticed after %lld us\n",
               static_cast<long long>(
@@ -135,7 +122,7 @@ TEST_F(LineOnPtyTest, AnIdlePromptSleeps) {
   getrusage(RUSAGE_SELF, &before);
   const auto start = Clock::now();
   HangUpAfter(std::chrono::seconds(10));
-  EXPECT_EQ(AskLineUntilItEnds(), ExitStatus::kCarrierLost);
+  EXPECT_EQ(EndStatus(AskLine), ExitStatus::kCarrierLost);
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
   const auto micros = [](const timeval& t) { return t.tv_sec * 1'000'000L + t.tv_usec; };

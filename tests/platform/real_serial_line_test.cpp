@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -16,6 +17,7 @@
 
 #include "line_test_support.h"
 #include "platform/error_report.h"
+#include "support/line_rate.h"
 
 namespace tunx::testing {
 namespace {
@@ -82,6 +84,40 @@ TEST_F(RealSerialLineTest, SetsTheLineAsTheFarSideReadsIt) {
   EXPECT_THAT(errors.Codes(), IsEmpty());
 }
 
+struct RateCase {
+  const char* openText;
+  unsigned rate;  // 0: the rate the line had
+};
+
+// A caller's speed is never a reason to refuse the call on a line whose speed means
+// nothing; a line with modem lines runs at the caller's rate where the driver takes it, as
+// a pseudo-terminal does any rate.
+TEST_F(RealSerialLineTest, RunsAtTheCallersRateOrKeepsItsOwn) {
+  const RateCase cases[] = {
+      {"COM1: 14400,N,8,1,CS,DS,CD", 14400}, {"COM1: 28800,N,8,1,CS,DS,CD", 28800},
+      {"COM1: 31200,E,7,1,CS,DS,CD", 31200}, {"COM1: 33600,N,8,1,CS,DS,CD", 33600},
+      {"COM1: 2400 BAUD,N,8,1", 2400},       {"COM1:  19201 ,N,8,1", 19201},
+      {"COM1: FAST,N,8,1", 0},               {"COM1: 0,N,8,1", 0},
+      {"COM1:,N,8,1", 0},
+  };
+  const PlayedModemLines played(TIOCM_CAR | TIOCM_DSR);
+  RealSerialLine withModemLines{clock, PlayedModemLines::Read};
+  for (RealSerialLine* subject : {&line, &withModemLines}) {
+    for (const RateCase& c : cases) {
+      SCOPED_TRACE(c.openText);
+      termios mode = FarSideMode();
+      cfsetspeed(&mode, B9600);
+      tcsetattr(pty.Slave(), TCSANOW, &mode);
+      subject->Open(c.openText);
+      ASSERT_TRUE(subject->IsOpen());
+      EXPECT_EQ(subject->HasModemLines(), subject == &withModemLines);
+      EXPECT_EQ(support::LineRate(pty.Slave()), c.rate == 0 ? 9600 : c.rate);
+      subject->Close();
+    }
+  }
+  EXPECT_THAT(errors.Codes(), IsEmpty());
+}
+
 TEST_F(RealSerialLineTest, ASevenBitLineDropsTheParityBitOfWhatArrives) {
   line.Open("COM1: 2400,E,7,1,CS,DS,CD");
   pty.SendFromFarSide("\xC1\x42");
@@ -97,10 +133,6 @@ struct FaultCase {
 
 TEST_F(RealSerialLineTest, ReportsEachBadOpenAndStaysClosed) {
   const FaultCase cases[] = {
-      {"COM1: 19201,N,8,1,CS,DS,CD", ErrorCode::kIllegalFunctionCall},
-      {"COM1: 0,N,8,1,CS,DS,CD", ErrorCode::kIllegalFunctionCall},
-      {"COM1: FAST,N,8,1", ErrorCode::kIllegalFunctionCall},
-      {"COM1:,N,8,1", ErrorCode::kIllegalFunctionCall},
       {"COM1: 2400,O,8,1", ErrorCode::kIllegalFunctionCall},
       {"COM1: 2400,N,6,1", ErrorCode::kIllegalFunctionCall},
       {"COM1: 2400,N,8,2", ErrorCode::kIllegalFunctionCall},

@@ -23,13 +23,13 @@ struct StartCase {
 
 TEST_F(CallClockTest, StartingTheClockSetsTheEndAndTheColourFlag) {
   const StartCase cases[] = {
-      {30, 2, 1800, 1},
-      {2.5f, 1, 150, 0},
-      {0, 0, 0, 0},
-      {-1, 3, -60, 0},
+      {30, kGraphicsColor, 1800, kFlagOn},
+      {2.5f, kGraphicsPlain, 150, kFlagOff},
+      {0, 0, 0, kFlagOff},
+      {-1, 3, -60, kFlagOff},
   };
   state.warnMinutes = 3;
-  state.warnArmed = 1;
+  state.warnArmed = kFlagOn;
   for (const StartCase& c : cases) {
     state.minutesAllowed = c.minutesAllowed;
     state.graphicsMode = c.graphicsMode;
@@ -38,7 +38,7 @@ TEST_F(CallClockTest, StartingTheClockSetsTheEndAndTheColourFlag) {
     EXPECT_EQ(state.colorOn, c.colorOn) << c.graphicsMode;
   }
   EXPECT_EQ(state.warnMinutes, 3);
-  EXPECT_EQ(state.warnArmed, 1);
+  EXPECT_EQ(state.warnArmed, kFlagOn);
 }
 
 TEST_F(CallClockTest, TheCallGoesOnUpToItsLastSecond) {
@@ -102,7 +102,7 @@ const std::string kNoMinutes = "\a\r** YOU HAVE 0 MINUTES REMAINING!! **\r\n";
 TEST_F(TimeWarningTest, AnArmedCallIsWarnedAtTwoOneAndNoMinutesLeft) {
   ArmTimeWarning();
   EXPECT_EQ(OutputsUntilTheEnd(), kTwoMinutes + kOneMinute + kNoMinutes);
-  EXPECT_EQ(state.warnArmed, 0);
+  EXPECT_EQ(state.warnArmed, kFlagOff);
   EXPECT_EQ(state.warnMinutes, 0);
 }
 
@@ -121,7 +121,7 @@ TEST_F(TimeWarningTest, ReArmingWithTimeStillLeftKeepsAHigherThreshold) {
   state.warnMinutes = 7;
   ArmTimeWarning();
   EXPECT_EQ(state.warnMinutes, 7);
-  EXPECT_EQ(state.warnArmed, 1);
+  EXPECT_EQ(state.warnArmed, kFlagOn);
 }
 
 TEST_F(TimeWarningTest, ALateFirstOutputWarnsOnceWithWhatIsLeft) {

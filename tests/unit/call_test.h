@@ -12,21 +12,11 @@
 #include "startup/start_door.h"
 #include "supervision/call_clock.h"
 #include "terminal/program_end.h"
+#include "unit/end_status.h"
 
 namespace tunx::testing {
 
 inline const std::string kEsc = "\x1b";
-
-// The status the door ends with while running the action; nothing when it goes on.
-template <typename Action>
-std::optional<ExitStatus> EndStatus(Action action) {
-  try {
-    action();
-  } catch (const ProgramEnd& end) {
-    return end.status;
-  }
-  return std::nullopt;
-}
 
 // A call as DOOR.DEF leaves it: port COM1 with its carrier up, five minutes of patience and
 // an hour allowed. Unless the test starts with nothing open, the caller is then connected

@@ -21,19 +21,23 @@ struct CallInfoCase {
 void PrintTo(const CallInfoCase& c, std::ostream* out) { *out << c.name; }
 
 const CallInfoCase kCallInfoCases[] = {
-    {"RemoteColourCaller", {}, {"JOHN SMITH   ", "2400", 2, -1}},
-    {"Mono", {{6, "MONO"}}, {"JOHN SMITH   ", "2400", 1, -1}},
-    {"LowerCaseColorIsNotColour", {{6, "color"}}, {"JOHN SMITH   ", "2400", 1, -1}},
-    {"EmptyColourLine", {{6, ""}}, {"JOHN SMITH   ", "2400", 1, -1}},
-    {"SevenBitsTurnColourOff", {{27, "7"}}, {"JOHN SMITH   ", "2400", 1, 0}},
-    {"SevenBitsOnAMonoCaller", {{6, "MONO"}, {27, "7"}}, {"JOHN SMITH   ", "2400", 1, 0}},
-    {"DataBitsNotANumber", {{27, "SEVEN"}}, {"JOHN SMITH   ", "2400", 2, -1}},
-    {"LocalMarkerReplacesTheSpeed", {{28, "LOCAL"}, {31, "19200"}}, {"JOHN SMITH   ", "LOCAL", 2, -1}},
-    {"RemoteMarkerKeepsTheSpeed", {{28, "REMOTE"}, {31, "19200"}}, {"JOHN SMITH   ", "19200", 2, -1}},
-    {"LowerCaseLocalIsNoMarker", {{28, "local"}, {31, "19200"}}, {"JOHN SMITH   ", "19200", 2, -1}},
-    {"SpeedNotANumberIsLocal", {{31, "FAST"}}, {"JOHN SMITH   ", "FAST", 2, -1}},
-    {"SysopAloneIsTheSysop", {{1, "Sysop"}}, {"SYSOP   ", "2400", 2, -1}},
-    {"MixedCaseNameKept", {{1, "John Smith"}}, {"John Smith   ", "2400", 2, -1}},
+    {"RemoteColourCaller", {}, {"JOHN SMITH   ", "2400", kGraphicsColor, kEightBitLine}},
+    {"Mono", {{6, "MONO"}}, {"JOHN SMITH   ", "2400", kGraphicsPlain, kEightBitLine}},
+    {"LowerCaseColorIsNotColour", {{6, "color"}}, {"JOHN SMITH   ", "2400", kGraphicsPlain, kEightBitLine}},
+    {"EmptyColourLine", {{6, ""}}, {"JOHN SMITH   ", "2400", kGraphicsPlain, kEightBitLine}},
+    {"SevenBitsTurnColourOff", {{27, "7"}}, {"JOHN SMITH   ", "2400", kGraphicsPlain, kSevenBitLine}},
+    {"SevenBitsOnAMonoCaller", {{6, "MONO"}, {27, "7"}},
+      {"JOHN SMITH   ", "2400", kGraphicsPlain, kSevenBitLine}},
+    {"DataBitsNotANumber", {{27, "SEVEN"}}, {"JOHN SMITH   ", "2400", kGraphicsColor, kEightBitLine}},
+    {"LocalMarkerReplacesTheSpeed", {{28, "LOCAL"}, {31, "19200"}},
+      {"JOHN SMITH   ", "LOCAL", kGraphicsColor, kEightBitLine}},
+    {"RemoteMarkerKeepsTheSpeed", {{28, "REMOTE"}, {31, "19200"}},
+      {"JOHN SMITH   ", "19200", kGraphicsColor, kEightBitLine}},
+    {"LowerCaseLocalIsNoMarker", {{28, "local"}, {31, "19200"}},
+      {"JOHN SMITH   ", "19200", kGraphicsColor, kEightBitLine}},
+    {"SpeedNotANumberIsLocal", {{31, "FAST"}}, {"JOHN SMITH   ", "FAST", kGraphicsColor, kEightBitLine}},
+    {"SysopAloneIsTheSysop", {{1, "Sysop"}}, {"SYSOP   ", "2400", kGraphicsColor, kEightBitLine}},
+    {"MixedCaseNameKept", {{1, "John Smith"}}, {"John Smith   ", "2400", kGraphicsColor, kEightBitLine}},
 };
 
 class CallInfoTest : public DropFileTest, public ::testing::WithParamInterface<CallInfoCase> {};
@@ -51,7 +55,7 @@ using CallInfoFileTest = DropFileTest;
 TEST_F(CallInfoFileTest, ASevenBitCallerIsNotAskedAboutColour) {
   Call("CALLINFO.BBS", CallInfo({{27, "7"}}));
   EXPECT_EQ(host->line.sent.find("Use COLOR"), std::string::npos);
-  EXPECT_EQ(state.colorOn, 0);
+  EXPECT_EQ(state.colorOn, kFlagOff);
 }
 
 TEST_F(CallInfoFileTest, TheSysopAtTheBbsKeyboardIsLocalUnderTheSysopsName) {

@@ -8,7 +8,7 @@
 
 #include "supervision/force_off.h"
 #include "supervision/hot_keys.h"
-#include "supervision/snoop.h"
+#include "supervision/status_line.h"
 #include "terminal/line_input.h"
 #include "terminal/output.h"
 #include "unit/call_test.h"

@@ -24,14 +24,22 @@ struct ColorCase {
 
 TEST_F(ColorTest, SetColorFollowsTheColourRules) {
   const ColorCase cases[] = {
-      {"white on white", 7, 7, 0, 1, false, 7, 0, 0, 1, 15, 0, kEsc + "[37;40;1m"},
-      {"black on black", 0, 0, 0, 0, false, 7, 0, 0, 1, 7, 0, kEsc + "[37;40m"},
-      {"yellow on blue, bright", 3, 4, 0, 1, false, 3, 4, 0, 1, 14, 1, kEsc + "[33;44;1m"},
-      {"red, not bright", 1, 0, 0, 0, false, 1, 0, 0, 1, 4, 0, kEsc + "[31;40m"},
-      {"bright other than 1", 1, 0, 0, 2, false, 1, 0, 0, 1, 4, 0, kEsc + "[31;40m"},
-      {"blinking and bright", 7, 4, 1, 1, false, 7, 4, 0, 1, 31, 1, kEsc + "[37;44;5;1m"},
-      {"local only", 3, 4, 1, 1, true, 3, 4, 0, 1, 30, 1, ""},
-      {"colours out of range", 9, 12, 0, 0, false, 9, 12, 0, 1, 7, 7, kEsc + "[37;47m"},
+      {"white on white", 7, 7, kFlagOff, kFlagOn, false,
+       7, 0, kFlagOff, kFlagOn, 15, 0, kEsc + "[37;40;1m"},
+      {"black on black", 0, 0, kFlagOff, kFlagOff, false,
+       7, 0, kFlagOff, kFlagOn, 7, 0, kEsc + "[37;40m"},
+      {"yellow on blue, bright", 3, 4, kFlagOff, kFlagOn, false,
+       3, 4, kFlagOff, kFlagOn, 14, 1, kEsc + "[33;44;1m"},
+      {"red, not bright", 1, 0, kFlagOff, kFlagOff, false,
+       1, 0, kFlagOff, kFlagOn, 4, 0, kEsc + "[31;40m"},
+      {"bright other than 1", 1, 0, kFlagOff, 2, false,
+       1, 0, kFlagOff, kFlagOn, 4, 0, kEsc + "[31;40m"},
+      {"blinking and bright", 7, 4, kFlagOn, kFlagOn, false,
+       7, 4, kFlagOff, kFlagOn, 31, 1, kEsc + "[37;44;5;1m"},
+      {"local only", 3, 4, kFlagOn, kFlagOn, true,
+       3, 4, kFlagOff, kFlagOn, 30, 1, ""},
+      {"colours out of range", 9, 12, kFlagOff, kFlagOff, false,
+       9, 12, kFlagOff, kFlagOn, 7, 7, kEsc + "[37;47m"},
   };
   for (const ColorCase& c : cases) {
     host->line.sent.clear();
@@ -49,16 +57,16 @@ TEST_F(ColorTest, SetColorFollowsTheColourRules) {
 }
 
 TEST_F(ColorTest, AnOutputInColourLeavesTheRulesChangesInTheDoorState) {
-  state.colorOn = 1;
+  state.colorOn = kFlagOn;
   state.fgColor = 7;
   state.bgColor = 7;
-  state.blinkOn = 1;
+  state.blinkOn = kFlagOn;
   state.ioText = "X";
   SendLine();
   EXPECT_EQ(Sent(), kEsc + "[37;40;5m" + "X\r" + kEsc + "[0m\n");
   EXPECT_EQ(state.bgColor, 0);
-  EXPECT_EQ(state.blinkOn, 0);
-  EXPECT_EQ(state.brightOn, 1);
+  EXPECT_EQ(state.blinkOn, kFlagOff);
+  EXPECT_EQ(state.brightOn, kFlagOn);
 }
 
 TEST_F(ColorTest, ColorMapExchangesTheRedAndBlueBits) {

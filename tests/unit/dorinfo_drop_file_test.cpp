@@ -23,19 +23,23 @@ struct DorInfoCase {
 void PrintTo(const DorInfoCase& c, std::ostream* out) { *out << c.name; }
 
 const DorInfoCase kDorInfoCases[] = {
-    {"RemoteCaller", {}, "", {"JOHN SMITH", " 19200", 2, -1}},
-    {"EvenParity", {{5, "19200 BAUD,E,7,1"}}, "", {"JOHN SMITH", " 19200", 2, 0}},
-    {"LowerCaseEIsNotParity", {{5, "19200 baud,e,7,1"}}, "", {"JOHN SMITH", " 19200", 2, -1}},
-    {"PortZeroIsLocalWithEightBits", {{4, "COM0"}, {5, "2400 BAUD,E,7,1"}}, "", {"JOHN SMITH", " 0", 2, -1}},
-    {"EmptyPortIsLocal", {{4, ""}}, "", {"JOHN SMITH", " 0", 2, -1}},
-    {"LowerCasePortZeroIsARealPort", {{4, "com0"}}, "", {"JOHN SMITH", " 19200", 2, -1}},
-    {"SpeedNotANumberIsLocal", {{5, "LOCAL"}}, "", {"JOHN SMITH", " 0", 2, -1}},
-    {"GraphicsOneWithoutANode", {{10, "1"}}, "", {"JOHN SMITH", " 19200", 2, -1}},
-    {"GraphicsOneWithNodeOne", {{10, "1"}}, "1", {"JOHN SMITH", " 19200", 1, -1}},
-    {"GraphicsOneWithNodeZero", {{10, "1"}}, "0", {"JOHN SMITH", " 19200", 2, -1}},
-    {"GraphicsTwoWithANode", {{10, "2"}}, "3", {"JOHN SMITH", " 19200", 2, -1}},
-    {"GraphicsZero", {{10, "0"}}, "", {"JOHN SMITH", " 19200", 1, -1}},
-    {"SysopNotReplaced", {{7, "Sysop"}, {8, "Jones"}}, "", {"Sysop Jones", " 19200", 2, -1}},
+    {"RemoteCaller", {}, "", {"JOHN SMITH", " 19200", kGraphicsColor, kEightBitLine}},
+    {"EvenParity", {{5, "19200 BAUD,E,7,1"}}, "", {"JOHN SMITH", " 19200", kGraphicsColor, kSevenBitLine}},
+    {"LowerCaseEIsNotParity", {{5, "19200 baud,e,7,1"}}, "",
+      {"JOHN SMITH", " 19200", kGraphicsColor, kEightBitLine}},
+    {"PortZeroIsLocalWithEightBits", {{4, "COM0"}, {5, "2400 BAUD,E,7,1"}}, "",
+      {"JOHN SMITH", " 0", kGraphicsColor, kEightBitLine}},
+    {"EmptyPortIsLocal", {{4, ""}}, "", {"JOHN SMITH", " 0", kGraphicsColor, kEightBitLine}},
+    {"LowerCasePortZeroIsARealPort", {{4, "com0"}}, "",
+      {"JOHN SMITH", " 19200", kGraphicsColor, kEightBitLine}},
+    {"SpeedNotANumberIsLocal", {{5, "LOCAL"}}, "", {"JOHN SMITH", " 0", kGraphicsColor, kEightBitLine}},
+    {"GraphicsOneWithoutANode", {{10, "1"}}, "", {"JOHN SMITH", " 19200", kGraphicsColor, kEightBitLine}},
+    {"GraphicsOneWithNodeOne", {{10, "1"}}, "1", {"JOHN SMITH", " 19200", kGraphicsPlain, kEightBitLine}},
+    {"GraphicsOneWithNodeZero", {{10, "1"}}, "0", {"JOHN SMITH", " 19200", kGraphicsColor, kEightBitLine}},
+    {"GraphicsTwoWithANode", {{10, "2"}}, "3", {"JOHN SMITH", " 19200", kGraphicsColor, kEightBitLine}},
+    {"GraphicsZero", {{10, "0"}}, "", {"JOHN SMITH", " 19200", kGraphicsPlain, kEightBitLine}},
+    {"SysopNotReplaced", {{7, "Sysop"}, {8, "Jones"}}, "",
+      {"Sysop Jones", " 19200", kGraphicsColor, kEightBitLine}},
 };
 
 class DorInfoTest : public DropFileTest, public ::testing::WithParamInterface<DorInfoCase> {};

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "startup/drop_file_dispatch.h"
+#include "startup/drop_file.h"
 #include "startup/number_text.h"
 #include "unit/whole_call_test.h"
 
@@ -54,7 +54,7 @@ class DropFileTest : public WholeCallTest {
       EXPECT_TRUE(state.localMode);
       EXPECT_EQ(host->line.opens, 0);
     } else {
-      const char* settings = want.eightBitLine == -1 ? ",N,8,1,CS,DS,CD" : ",E,7,1,CS,DS,CD";
+      const char* settings = want.eightBitLine == kEightBitLine ? ",N,8,1,CS,DS,CD" : ",E,7,1,CS,DS,CD";
       EXPECT_EQ(host->line.openText, "COM1:" + want.connectSpeed + settings);
     }
   }

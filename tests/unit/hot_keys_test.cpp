@@ -6,7 +6,7 @@
 
 #include "supervision/chat.h"
 #include "supervision/force_off.h"
-#include "supervision/snoop.h"
+#include "supervision/status_line.h"
 #include "terminal/line_input.h"
 #include "terminal/output.h"
 #include "unit/call_test.h"

@@ -70,11 +70,11 @@ TEST_F(LineInputTest, TheLastStoredKeyStaysInSendText) {
   host->line.Receive("12");
   host->waiter.onWait = [this] {
     EXPECT_EQ(state.sendText, "2");
-    EXPECT_EQ(state.noLineEnd, 1);
+    EXPECT_EQ(state.noLineEnd, kFlagOn);
     host->line.Receive("\r");
   };
   AskLine();
-  EXPECT_EQ(state.noLineEnd, 0);
+  EXPECT_EQ(state.noLineEnd, kFlagOff);
   EXPECT_EQ(state.sendText, "");
 }
 
@@ -256,7 +256,7 @@ TEST_F(LineInputTest, AnIdlePromptMeetsTheTimeLimitAndItsWarningsOnTime) {
     const std::int64_t start = host->clock.seconds;
     state.endTime = static_cast<float>(start + 150);
     state.warnMinutes = 5;
-    state.warnArmed = 1;
+    state.warnArmed = kFlagOn;
     EXPECT_EQ(EndStatus(AskLine), ExitStatus::kTimeLimit) << local;
     EXPECT_EQ(host->clock.seconds, start + 151) << "the limit, not the time-out, ends it";
     if (local) continue;
@@ -289,7 +289,6 @@ TEST_F(LineInputTest, HotKeysAreServedWhileWaiting) {
     }
   };
   AskLine();
-  BindHotKeys(nullptr, nullptr, nullptr);
   EXPECT_EQ(hotKeyRuns, 1);
 }
 

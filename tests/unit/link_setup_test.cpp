@@ -16,8 +16,8 @@ class LinkSetupTest : public WholeCallTest {
   LinkSetupTest() {
     state.callerName = "JOHN DOE   ";
     state.connectSpeed = "2400";
-    state.eightBitLine = -1;
-    state.graphicsMode = 2;
+    state.eightBitLine = kEightBitLine;
+    state.graphicsMode = kGraphicsColor;
     state.snoopOn = true;
     state.startupStage = StartupStage::kSysReader;
   }
@@ -95,7 +95,7 @@ TEST_F(LinkSetupTest, ALockedSpeedLeavesALocalSpeedAlone) {
 }
 
 TEST_F(LinkSetupTest, SevenBitLineOpensWithEvenParity) {
-  state.eightBitLine = 0;
+  state.eightBitLine = kSevenBitLine;
   RunCall();
   EXPECT_EQ(host->line.openText, "COM1:2400,E,7,1,CS,DS,CD");
 }
@@ -104,7 +104,7 @@ TEST_F(LinkSetupTest, Com0IsTheLocalWorkstation) {
   state.comPort = "COM0";
   state.connectSpeed = "300";
   // The colour question is the first wait, before anything clears the screen.
-  state.graphicsMode = 1;
+  state.graphicsMode = kGraphicsPlain;
   bool shown = false;
   AtFirstWait([&] {
     shown = ScreenShows("LOCAL WORKSTATION MODE");

@@ -158,10 +158,13 @@ TEST_P(ColourQuestionTest, AskedOnlyOfAnEightBitCallerWithoutColour) {
 
 INSTANTIATE_TEST_SUITE_P(
     Callers, ColourQuestionTest,
-    ::testing::Values(ColourQuestionCase{2, -1, "", false, 2}, ColourQuestionCase{1, 0, "", false, 1},
-                      ColourQuestionCase{1, -1, "y", true, 2}, ColourQuestionCase{1, -1, "Y", true, 2},
-                      ColourQuestionCase{1, -1, "", true, 1}, ColourQuestionCase{1, -1, "yes", true, 1},
-                      ColourQuestionCase{0, -1, "n", true, 0}));
+    ::testing::Values(ColourQuestionCase{kGraphicsColor, kEightBitLine, "", false, kGraphicsColor},
+                      ColourQuestionCase{kGraphicsPlain, kSevenBitLine, "", false, kGraphicsPlain},
+                      ColourQuestionCase{kGraphicsPlain, kEightBitLine, "y", true, kGraphicsColor},
+                      ColourQuestionCase{kGraphicsPlain, kEightBitLine, "Y", true, kGraphicsColor},
+                      ColourQuestionCase{kGraphicsPlain, kEightBitLine, "", true, kGraphicsPlain},
+                      ColourQuestionCase{kGraphicsPlain, kEightBitLine, "yes", true, kGraphicsPlain},
+                      ColourQuestionCase{0, kEightBitLine, "n", true, 0}));
 
 class ReturnToBbsTest : public WholeCallTest {};
 

@@ -27,30 +27,30 @@ struct BytesCase {
 
 TEST_F(OutputTest, EmitTextSendsTheCallerItsBytesInOrder) {
   const BytesCase cases[] = {
-      {"line, colour on", 1, 0, 0, 0, "HELLO", kWhiteOnBlack + "HELLO\r" + kReset + "\n"},
-      {"line, colour off", 0, 0, 0, 0, "HELLO", "HELLO\r\n"},
-      {"empty line, colour on", 1, 0, 0, 0, "", kWhiteOnBlack + "\r" + kReset + "\n"},
-      {"empty line, colour off", 0, 0, 0, 0, "", "\r\n"},
-      {"prompt at a position, colour on", 1, 13, 42, 1, " SELECT A NUMBER ->",
+      {"line, colour on", kFlagOn, 0, 0, kFlagOff, "HELLO", kWhiteOnBlack + "HELLO\r" + kReset + "\n"},
+      {"line, colour off", kFlagOff, 0, 0, kFlagOff, "HELLO", "HELLO\r\n"},
+      {"empty line, colour on", kFlagOn, 0, 0, kFlagOff, "", kWhiteOnBlack + "\r" + kReset + "\n"},
+      {"empty line, colour off", kFlagOff, 0, 0, kFlagOff, "", "\r\n"},
+      {"prompt at a position, colour on", kFlagOn, 13, 42, kFlagOn, " SELECT A NUMBER ->",
        kWhiteOnBlack + kEsc + "[13;42H SELECT A NUMBER ->" + kReset},
-      {"line at a position, colour off", 0, 1, 80, 0, "X", kEsc + "[1;80HX\r\n"},
-      {"row only", 0, 5, 0, 0, "X", "X\r\n"},
-      {"column only", 1, 0, 7, 1, "X", kWhiteOnBlack + "X" + kReset},
-      {"noLineEnd other than 1", 0, 0, 0, 2, "X", "X\r\n"},
+      {"line at a position, colour off", kFlagOff, 1, 80, kFlagOff, "X", kEsc + "[1;80HX\r\n"},
+      {"row only", kFlagOff, 5, 0, kFlagOff, "X", "X\r\n"},
+      {"column only", kFlagOn, 0, 7, kFlagOn, "X", kWhiteOnBlack + "X" + kReset},
+      {"noLineEnd other than 1", kFlagOff, 0, 0, 2, "X", "X\r\n"},
   };
   for (const BytesCase& c : cases) {
     host->line.sent.clear();
     state.colorOn = c.colorOn;
     state.fgColor = 7;
     state.bgColor = 0;
-    state.brightOn = 1;
+    state.brightOn = kFlagOn;
     state.cursorRow = c.row;
     state.cursorCol = c.col;
     state.noLineEnd = c.noLineEnd;
     state.sendText = c.text;
     EmitText();
     EXPECT_EQ(Sent(), c.expected) << c.name;
-    EXPECT_EQ(state.noLineEnd, 0) << c.name;
+    EXPECT_EQ(state.noLineEnd, kFlagOff) << c.name;
     EXPECT_EQ(state.cursorRow, c.row) << c.name;
     EXPECT_EQ(state.cursorCol, c.col) << c.name;
   }
@@ -96,7 +96,7 @@ TEST_F(OutputTest, SnoopMirrorsTheOutputOnTheLocalScreen) {
 }
 
 TEST_F(OutputTest, WithoutSnoopOnlyTheLocalColourChanges) {
-  state.colorOn = 1;
+  state.colorOn = kFlagOn;
   state.fgColor = 1;
   state.bgColor = 4;
   state.ioText = "RED ON BLUE";
@@ -109,7 +109,7 @@ TEST_F(OutputTest, WithoutSnoopOnlyTheLocalColourChanges) {
 
 TEST_F(OutputTest, LocalModeWritesTheScreenOnlyAndSkipsTheCarrierCheck) {
   MakeLocal();
-  state.colorOn = 1;
+  state.colorOn = kFlagOn;
   state.ioText = "LOCAL";
   SendLine();
   EXPECT_EQ(Row(1), "LOCAL");
@@ -122,7 +122,7 @@ TEST_F(OutputTest, LocalModeWritesTheScreenOnlyAndSkipsTheCarrierCheck) {
 void WriteMenuItem(DoorState& state) {
   state.fgColor = 0;
   state.bgColor = 2;
-  state.brightOn = 1;
+  state.brightOn = kFlagOn;
   state.ioText = "";
   SendLine();
   state.cursorRow = 3;
@@ -132,7 +132,7 @@ void WriteMenuItem(DoorState& state) {
 }
 
 TEST_F(OutputTest, TheLocalScreenShowsTheCallersColoursInLocalModeToo) {
-  state.colorOn = 1;
+  state.colorOn = kFlagOn;
   state.snoopOn = true;
   WriteMenuItem(state);
   const Cell onTheLine = host->screen.At(3, 15);
@@ -149,10 +149,10 @@ TEST_F(OutputTest, AfterAnOutputInColourBothScreensAreBackToTheirDefaultColours)
     SCOPED_TRACE(local ? "local" : "on a line");
     if (local) MakeLocal();
     state.snoopOn = true;
-    state.colorOn = 1;
+    state.colorOn = kFlagOn;
     state.fgColor = 7;
     state.bgColor = 4;
-    state.brightOn = 1;
+    state.brightOn = kFlagOn;
     state.cursorRow = 13;
     state.cursorCol = 42;
     state.ioText = " SELECT A NUMBER ->";
@@ -194,9 +194,9 @@ TEST_F(OutputTest, ClearScreenSendsAFormFeedLine) {
 }
 
 TEST_F(OutputTest, ClearScreenInColourWrapsTheFormFeed) {
-  state.colorOn = 1;
+  state.colorOn = kFlagOn;
   state.fgColor = 7;
-  state.brightOn = 1;
+  state.brightOn = kFlagOn;
   ClearScreen();
   EXPECT_EQ(Sent(), kWhiteOnBlack + "\x0c\r" + kReset + "\n");
 }
@@ -206,9 +206,9 @@ TEST_F(OutputTest, ClearScreenInColourWrapsTheFormFeed) {
 TEST_F(OutputTest, ClearScreenAddsTheAnsiClearAndHomeWhenTheSysopAsks) {
   host->platform.ansiClear = true;
   state.snoopOn = true;
-  state.colorOn = 1;
+  state.colorOn = kFlagOn;
   state.fgColor = 7;
-  state.brightOn = 1;
+  state.brightOn = kFlagOn;
   state.ioText = "OLD";
   SendLine();
   host->line.sent.clear();
@@ -220,7 +220,7 @@ TEST_F(OutputTest, ClearScreenAddsTheAnsiClearAndHomeWhenTheSysopAsks) {
 
 TEST_F(OutputTest, TimeUpSendsTheDueTextThenTheMessageOnceAndEnds) {
   state.endTime = static_cast<float>(host->clock.seconds - 1);
-  state.warnArmed = 1;
+  state.warnArmed = kFlagOn;
   state.warnMinutes = 5;
   state.ioText = "A LINE OF THE FILE";
   EXPECT_EQ(EndStatus(SendLine), ExitStatus::kTimeLimit);

@@ -6,7 +6,6 @@
 
 #include "startup/link_setup.h"
 #include "supervision/hot_keys.h"
-#include "supervision/snoop.h"
 #include "terminal/output.h"
 #include "unit/call_test.h"
 #include "unit/whole_call_test.h"
@@ -134,8 +133,8 @@ class StatusLineAtLinkSetUp : public WholeCallTest, public ::testing::WithParamI
 TEST_P(StatusLineAtLinkSetUp, IsDrawnWhenTheSysopWatches) {
   state.callerName = "ANN LEE   ";
   state.connectSpeed = GetParam().speed;
-  state.eightBitLine = -1;
-  state.graphicsMode = 1;
+  state.eightBitLine = kEightBitLine;
+  state.graphicsMode = kGraphicsPlain;
   state.snoopOn = GetParam().snoopOn;
   host->clock.Set(9, 5, 0);
   std::string atColourQuestion;

@@ -18,41 +18,12 @@ class SysDropFileTest : public DropFileTest {
   std::optional<ExitStatus> Call(const std::string& file) { return DropFileTest::Call("PCBOARD.SYS", file); }
 };
 
-struct DispatchCase {
-  std::string path;
-  std::string report;
-};
-
-class DispatchTest : public DropFileTest, public ::testing::WithParamInterface<DispatchCase> {};
-
-TEST_P(DispatchTest, ChoosesTheReaderByTheExactSuffix) {
-  state.dropFilePath = GetParam().path;
-  state.startupStage = StartupStage::kConfiguration;
-  EXPECT_EQ(EndStatus(DispatchDropFile), ExitStatus::kError);
-  // No file exists, so the reader chosen reports its own failure.
-  ExpectStartupReport(GetParam().report + GetParam().path);
-}
-
-const std::string kSysReport = "ERROR WITH PCBoard.SYS FILE: ";
-const std::string kCallInfoReport = "ERROR WITH WILDCAT'S CALLINFO.BBS FILE ";
-const std::string kDorInfoReport = "ERRROR WITH DORINFOx.DEF FILE ";
-const std::string kMessageReport = "ERRROR WITH RBBS's MESSAGE FILE ";
-
-INSTANTIATE_TEST_SUITE_P(
-    Suffixes, DispatchTest,
-    ::testing::Values(DispatchCase{"PCBOARD.SYS", kSysReport}, DispatchCase{"door.sys", kSysReport},
-                      DispatchCase{"CALLINFO.BBS", kCallInfoReport}, DispatchCase{"NODE2/callinfo.bbs", kCallInfoReport},
-                      DispatchCase{"DORINFO1.DEF", kDorInfoReport}, DispatchCase{"dorinfo1.def", kDorInfoReport},
-                      DispatchCase{"DOOR.Sys", kMessageReport}, DispatchCase{"DORINFO1.Def", kMessageReport},
-                      DispatchCase{"CALLINFO.bBS", kMessageReport}, DispatchCase{"MESSAGES", kMessageReport},
-                      DispatchCase{"SYS", kSysReport}, DispatchCase{"ys", kMessageReport}));
-
 TEST_F(SysDropFileTest, ThirtyOneLinesAreReadAndTheCallGoesOn) {
   EXPECT_EQ(Call(SysFile({})), ExitStatus::kReturnedToBbs);
   EXPECT_EQ(state.connectSpeed, "2400");
-  EXPECT_EQ(state.eightBitLine, -1);
+  EXPECT_EQ(state.eightBitLine, kEightBitLine);
   EXPECT_EQ(state.callerName, "JOHN DOE   ");
-  EXPECT_EQ(state.graphicsMode, 2);
+  EXPECT_EQ(state.graphicsMode, kGraphicsColor);
   EXPECT_TRUE(state.snoopOn);
   EXPECT_EQ(host->line.openText, "COM1:2400,N,8,1,CS,DS,CD");
   EXPECT_FALSE(host->files.IsOpen(DropFile()));
@@ -72,7 +43,7 @@ TEST_F(SysDropFileTest, TheFiftyTwoLineDoorSysIsReadByItsFirstThirtyOneLines) {
   for (const char* line : kFiftyTwoLineDoorSys) lines.emplace(static_cast<int>(lines.size()) + 1, line);
   ASSERT_EQ(lines.size(), 52u);
   EXPECT_EQ(DropFileTest::Call("DOOR.SYS", DropLines(lines, 52)), ExitStatus::kReturnedToBbs);
-  ExpectFields({"Jane Caller   ", "57600", 2, -1});
+  ExpectFields({"Jane Caller   ", "57600", kGraphicsColor, kEightBitLine});
   EXPECT_EQ(state.callerFirstName, "Jane");
   EXPECT_EQ(state.callerLastName, "Caller");
 }
@@ -113,12 +84,12 @@ TEST_P(SysGraphicsTest, ColourWhenTheLineStartsWithGr) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Line20, SysGraphicsTest,
-                         ::testing::Values(GraphicsCase{"GR", 2}, GraphicsCase{"GRAPHICS", 2}, GraphicsCase{"GRX", 2},
-                                           GraphicsCase{"NG", 1}, GraphicsCase{"gr", 1}, GraphicsCase{"", 1}));
+                         ::testing::Values(GraphicsCase{"GR", kGraphicsColor}, GraphicsCase{"GRAPHICS", kGraphicsColor}, GraphicsCase{"GRX", kGraphicsColor},
+                                           GraphicsCase{"NG", kGraphicsPlain}, GraphicsCase{"gr", kGraphicsPlain}, GraphicsCase{"", kGraphicsPlain}));
 
 TEST_F(SysDropFileTest, SevenDataBitsOpenWithEvenParityAndSkipTheColourQuestion) {
   Call(SysFile({{3, "7"}, {20, "NG"}}));
-  EXPECT_EQ(state.eightBitLine, 0);
+  EXPECT_EQ(state.eightBitLine, kSevenBitLine);
   EXPECT_EQ(host->line.openText, "COM1:2400,E,7,1,CS,DS,CD");
   EXPECT_EQ(host->line.sent.find("Use COLOR"), std::string::npos);
 }

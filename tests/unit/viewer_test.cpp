@@ -137,7 +137,7 @@ TEST_P(ViewerLongLineTest, ALineOfAnyLengthIsSentWhole) {
   ConnectCaller(colour);
   state.fgColor = 7;
   state.bgColor = 4;
-  state.brightOn = 1;
+  state.brightOn = kFlagOn;
   const std::string piece(kMaxLineBytes, 'x');
   host->WriteFile("TUNX1.TXT", "before\r\n" + piece + piece + "tail\r\nafter\r\n");
   host->keyboard.Type("c\r");
