@@ -11,12 +11,6 @@
 #include "startup/start_door.h"
 #include "terminal/program_end.h"
 
-#ifdef __SANITIZE_ADDRESS__
-// ncurses drops the screen it prepared for a terminal type that has no description on the
-// machine, which the console tries before its stand-ins; that leak is the library's.
-extern "C" const char* __lsan_default_suppressions() { return "leak:new_prescr\n"; }
-#endif
-
 int main(int argc, char** argv) {
   using tunx::ExitStatus;
   tunx::RealPlatform platform(argc, argv);

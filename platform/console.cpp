@@ -14,6 +14,7 @@
 #include "platform/console_render.h"
 #include "platform/cp437.h"
 #include "platform/input_signal.h"
+#include "platform/terminal_description.h"
 
 namespace tunx {
 namespace {
@@ -24,13 +25,6 @@ constexpr int kEscapeDelayMs = 25;
 
 bool LocaleIsUtf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
-// A terminal that cannot place its cursor (TERM=dumb, a plain printer) cannot show the
-// screen.
-bool CanAddressCursor() {
-  char* move = tigetstr("cup");
-  return move != nullptr && move != reinterpret_cast<char*>(-1);
-}
-
 // Descriptions that today's terminal emulators understand well enough, for a terminal
 // whose own is missing here (kitty, alacritty and foot on a plain Debian) or cannot move
 // its cursor.
@@ -39,13 +33,10 @@ constexpr const char* kFallbackTerminals[] = {"xterm-256color", "vt100"};
 // A curses screen on standard input and output for the terminal type, or nothing when the
 // machine has no usable description of it.
 SCREEN* OpenScreen(const char* type) {
+  if (!console::CanDrawOn(type, STDOUT_FILENO)) return nullptr;
   SCREEN* curses = newterm(type, stdout, stdin);
-  if (curses == nullptr) return nullptr;
-  set_term(curses);
-  if (CanAddressCursor()) return curses;
-  endwin();
-  delscreen(curses);
-  return nullptr;
+  if (curses != nullptr) set_term(curses);
+  return curses;
 }
 
 }  // namespace

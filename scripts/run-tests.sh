@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what the door and its tests need, builds, and runs every test.
+# Installs what the door and its tests need, builds, and runs every test, then the short
+# fuzz runs (scripts/fuzz.sh) where clang is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+scripts/fuzz.sh

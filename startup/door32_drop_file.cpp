@@ -68,7 +68,7 @@ void ReadDoor32DropFile() {
   door.graphicsMode = NumberValue(emulation) >= 1 ? kGraphicsColor : kGraphicsPlain;
   door.snoopOn = true;
   if (commType == kLocal) {
-    door.connectSpeed = "0";
+    door.connectSpeed = std::string("0");  // moved in: GCC 12 wrongly warns (-Wrestrict) of a literal here
   } else if (commType == kSerial) {
     door.connectSpeed = speed;
   } else if (commType == kSocket) {

@@ -1,6 +1,8 @@
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
+#include "errors/error_table.h"
 #include "errors/error_trap.h"
 #include "expected/caller_bytes.h"
 #include "unit/whole_call_test.h"
@@ -174,6 +176,29 @@ TEST_F(ErrorLogTest, ARefusedLogEndsTheCallWithoutASecondReport) {
   EXPECT_EQ(Trap(ErrorCode::kInputPastEnd), Outcome::kEnded);
   EXPECT_EQ(ended, ExitStatus::kError);
   EXPECT_EQ(host->line.sent, std::string(kLogLine) + "\r\n");
+}
+
+// Only a device input/output error is passed over: a system failure of any other kind is
+// shown or logged, never hidden.
+TEST(ErrnoCodeTest, OnlyADeviceErrorIsPassedOver) {
+  for (int err = 1; err < 134; ++err) {
+    if (err == EIO) continue;
+    EXPECT_NE(ErrorCodeForErrno(err), ErrorCode::kDeviceIoError) << "errno " << err;
+  }
+  EXPECT_EQ(ErrorCodeForErrno(EIO), ErrorCode::kDeviceIoError);
+}
+
+// A failure that no message of the table fits is logged with a code of its own and ends the
+// call.
+TEST_F(ErrorLogTest, AFailureTheTableHasNoMessageForIsLogged) {
+  for (int err : {EFBIG, EOVERFLOW, EINVAL, ENOMEM, ETXTBSY, ESPIPE, ECONNRESET}) {
+    EXPECT_EQ(FindErrorEntry(ErrorCodeForErrno(err)), nullptr) << "errno " << err;
+  }
+  ConnectCaller(false);
+  EXPECT_EQ(Trap(ErrorCodeForErrno(EOVERFLOW)), Outcome::kEnded);
+  EXPECT_EQ(ended, ExitStatus::kError);
+  EXPECT_EQ(host->ReadFile("ERRORS.DOR"),
+            "Error > 51 File >TUNX Reader Date >03-03-1991 16:25:03\r\n");
 }
 
 TEST_F(ErrorTrapTest, AFailureInsideTheTrapEndsAtOnceAndTheTrapWorksAgainAfter) {
