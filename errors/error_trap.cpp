@@ -1,8 +1,8 @@
 #include "errors/error_trap.h"
 
 #include <string>
+#include <string_view>
 
-#include "errors/error_table.h"
 #include "platform/error_report.h"
 #include "reader/menu.h"
 #include "startup/door.h"
@@ -15,6 +15,65 @@ namespace {
 
 constexpr char kErrorLog[] = "ERRORS.DOR";
 
+// What the trap knows: the failures it reports to the caller, and the start-up stages
+// whose failures it reports on the local screen.
+enum class AfterError { kMainMenu, kExitWithDtr };
+
+struct ErrorEntry {
+  int code;
+  std::string_view message;
+  bool pagePrompt;
+  AfterError next;
+};
+
+using enum AfterError;
+
+// The messages are the door's own, " DEVICE TIMEOUT" with its blank in front.
+constexpr ErrorEntry kErrorEntries[] = {
+    {ErrorCode::kIllegalFunctionCall, "ILLEGAL FUNCTION CALL", true, kExitWithDtr},
+    {ErrorCode::kOverflow, "OVERFLOW", false, kExitWithDtr},
+    {ErrorCode::kSubscriptOutOfRange, "SUBSCRIPT OUT OF RANGE", false, kExitWithDtr},
+    {ErrorCode::kDivisionByZero, "DIVISION BY ZERO", true, kMainMenu},
+    {ErrorCode::kDeviceTimeout, " DEVICE TIMEOUT", true, kMainMenu},
+    {ErrorCode::kDeviceFault, "DEVICE FAULT", false, kExitWithDtr},
+    {ErrorCode::kOutOfPaper, "OUT OF PAPER", true, kMainMenu},
+    {ErrorCode::kBadFileNameOrNumber, "BAD FILE NAME OR NUMBER", true, kMainMenu},
+    {ErrorCode::kFileNotFound, "FILE NOT FOUND", true, kMainMenu},
+    {ErrorCode::kBadFileMode, "BAD FILE MODE", true, kMainMenu},
+    {ErrorCode::kFileAlreadyOpen, "FILE ALREADY OPEN", true, kMainMenu},
+    {ErrorCode::kFileAlreadyExists, "FILE ALREADY EXISTS", true, kMainMenu},
+    {ErrorCode::kPermissionDenied, "PERMISSION DENIED", true, kExitWithDtr},
+    {ErrorCode::kDiskNotReady, "DISK NOT READY", true, kMainMenu},
+    {ErrorCode::kPathFileAccessError, "PATH/FILE ACCESS ERROR", true, kMainMenu},
+    {ErrorCode::kPathNotFound, "PATH NOT FOUND", true, kMainMenu},
+};
+
+// The entry of a listed code; nullptr for a code the trap logs.
+const ErrorEntry* FindErrorEntry(int code) {
+  for (const ErrorEntry& entry : kErrorEntries) {
+    if (entry.code == code) return &entry;
+  }
+  return nullptr;
+}
+
+// The stage's report, to which the drop file's path is added; empty for a stage without
+// one of its own.
+std::string_view StageReport(StartupStage stage) {
+  switch (stage) {
+    case StartupStage::kSysReader:
+      return "ERROR WITH PCBoard.SYS FILE: ";
+    case StartupStage::kCallInfoReader:
+      return "ERROR WITH WILDCAT'S CALLINFO.BBS FILE ";
+    case StartupStage::kDorInfoReader:
+      return "ERRROR WITH DORINFOx.DEF FILE ";
+    case StartupStage::kMessageFileAndLink:
+      return "ERRROR WITH RBBS's MESSAGE FILE ";
+    case StartupStage::kNone:
+    case StartupStage::kConfiguration:
+      break;
+  }
+  return {};
+}
 
 // Before the link set-up has opened the line or chosen local mode nobody is on the other
 // end, and the call's time limit has not started.

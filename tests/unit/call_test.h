@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "fakes/door_test.h"
+#include "platform/uart.h"
 #include "startup/link_setup.h"
 #include "startup/start_door.h"
 #include "supervision/call_clock.h"
@@ -53,7 +54,7 @@ class CallTest : public DoorTest {
     StartCallClock();
   }
 
-  void SetCarrier(bool present) { host->uart.registers[kStatusPort] = present ? 128 : 0; }
+  void SetCarrier(bool present) { host->uart.registers[kStatusPort] = present ? kCarrierDetectBit : 0; }
 
   // A call at the local keyboard: the line stays closed, so that any use of it fails the
   // test through the default error handler.
@@ -83,7 +84,7 @@ class CallTest : public DoorTest {
 
   bool DtrRaised() const {
     const auto& writes = host->uart.writes;
-    return !writes.empty() && writes.back().first == kControlPort && (writes.back().second & 1) != 0;
+    return !writes.empty() && writes.back().first == kControlPort && (writes.back().second & kDtrBit) != 0;
   }
 
   static int Count(std::string_view haystack, std::string_view needle) {
