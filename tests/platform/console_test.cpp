@@ -8,17 +8,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "console_child.h"
+#include "terminal_keys.h"
 
 namespace tunx {
 namespace {
 
 using std::chrono::milliseconds;
 using testing::ConsoleChild;
+using testing::TerminalKeySequence;
 
 // The parameters of the colour sequences ("\x1b[...m") drawn right in front of the first
 // `glyph` that follows one, from offset `from` on: "34", "40" for "\x1b[34m\x1b[40mB".
@@ -83,6 +86,31 @@ TEST_F(ConsoleOnPty, DecodesWhatXtermSends) {
   for (const auto& c : cases) {
     child.Type(c.bytes);
     EXPECT_EQ(child.NextReport(), c.report) << c.name;
+  }
+}
+
+// F8, F9 and F10 as each terminal's own description gives them: the sysop's hot keys in
+// xterm-like terminals, inside tmux or screen, at the Linux console, and on a terminal
+// whose function keys are not the usual escape sequences (a VT100 sends ESC O l for F8).
+TEST(ConsoleHotKeys, ComeFromTheTerminalsOwnKeyDefinitions) {
+  const struct {
+    const char* key;
+    const char* report;
+  } keys[] = {{"kf8", "H 1"}, {"kf9", "H 2"}, {"kf10", "H 4"}};
+  for (const char* term :
+       {"xterm-256color", "tmux-256color", "screen-256color", "linux", "vt100"}) {
+    SCOPED_TRACE(term);
+    ConsoleChild child(term);
+    ASSERT_EQ(child.NextReport(), "started");
+    for (const auto& k : keys) {
+      const std::optional<std::string> sequence = TerminalKeySequence(term, k.key);
+      ASSERT_TRUE(sequence.has_value()) << k.key;
+      child.Type(*sequence);
+      EXPECT_EQ(child.NextReport(), k.report) << k.key;
+    }
+    // A key typed after them is an ordinary key again.
+    child.Type("x");
+    EXPECT_EQ(child.NextReport(), "K 78");
   }
 }
 
