@@ -2,7 +2,6 @@
 #include <filesystem>
 #include <string>
 
-#include "errors/error_table.h"
 #include "errors/error_trap.h"
 #include "expected/caller_bytes.h"
 #include "unit/whole_call_test.h"
@@ -191,14 +190,15 @@ TEST(ErrnoCodeTest, OnlyADeviceErrorIsPassedOver) {
 // A failure that no message of the table fits is logged with a code of its own and ends the
 // call.
 TEST_F(ErrorLogTest, AFailureTheTableHasNoMessageForIsLogged) {
-  for (int err : {EFBIG, EOVERFLOW, EINVAL, ENOMEM, ETXTBSY, ESPIPE, ECONNRESET}) {
-    EXPECT_EQ(FindErrorEntry(ErrorCodeForErrno(err)), nullptr) << "errno " << err;
-  }
   ConnectCaller(false);
-  EXPECT_EQ(Trap(ErrorCodeForErrno(EOVERFLOW)), Outcome::kEnded);
-  EXPECT_EQ(ended, ExitStatus::kError);
-  EXPECT_EQ(host->ReadFile("ERRORS.DOR"),
-            "Error > 51 File >TUNX Reader Date >03-03-1991 16:25:03\r\n");
+  std::string log;
+  for (int err : {EFBIG, EOVERFLOW, EINVAL, ENOMEM, ETXTBSY, ESPIPE, ECONNRESET}) {
+    const int code = ErrorCodeForErrno(err);
+    EXPECT_EQ(Trap(code), Outcome::kEnded) << "errno " << err;
+    EXPECT_EQ(ended, ExitStatus::kError) << "errno " << err;
+    log += "Error > " + std::to_string(code) + " File >TUNX Reader Date >03-03-1991 16:25:03\r\n";
+    EXPECT_EQ(host->ReadFile("ERRORS.DOR"), log) << "errno " << err;
+  }
 }
 
 TEST_F(ErrorTrapTest, AFailureInsideTheTrapEndsAtOnceAndTheTrapWorksAgainAfter) {
