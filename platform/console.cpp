@@ -61,9 +61,6 @@ struct Console::Session {
   bool modesSaved[2]{};
   std::string locale;
   console::Painter painter;
-  // The description drawn with in place of the terminal's own, and that own type.
-  std::string stoodInFor;
-  std::string ownType;
 };
 
 Console::Console(LocalScreen& screen) : screen_(screen) {}
@@ -87,9 +84,13 @@ bool Console::Start() {
   const char* type = std::getenv("TERM");
   const std::string own = type != nullptr ? type : "";
   if (!own.empty()) session->curses = OpenScreen(own.c_str());
+  standInNote_.clear();
   for (const char* fallback : kFallbackTerminals) {
     if (session->curses != nullptr) break;
-    if ((session->curses = OpenScreen(fallback)) != nullptr) session->stoodInFor = fallback;
+    if ((session->curses = OpenScreen(fallback)) != nullptr) {
+      standInNote_ = "TERM=" + own + " has no usable description here; the console used " +
+                     fallback;
+    }
   }
   if (session->curses == nullptr) {
     std::setlocale(LC_CTYPE, session->locale.c_str());
@@ -99,7 +100,6 @@ bool Console::Start() {
                  own.c_str());
     return false;
   }
-  session->ownType = own;
   session_ = std::move(session);
   started_ = true;
   raw();
@@ -176,11 +176,6 @@ void Console::Stop() {
     if (session_->modesSaved[fd]) tcsetattr(fd, TCSADRAIN, &session_->modes[fd]);
   }
   std::setlocale(LC_CTYPE, session_->locale.c_str());
-  // Said once the screen is given back, so that the sysop can read it.
-  if (!session_->stoodInFor.empty()) {
-    std::fprintf(stderr, "tunx: TERM=%s has no usable description here; the console used %s\n",
-                 session_->ownType.c_str(), session_->stoodInFor.c_str());
-  }
   session_.reset();
 }
 

@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ApplyLineSettings(mode, settings);
   TUNX_FUZZ_CHECK((mode.c_cflag & CSIZE) == (settings.dataBits == 7 ? CS7 : CS8));
   TUNX_FUZZ_CHECK(((mode.c_cflag & PARENB) != 0) == settings.evenParity);
-  TUNX_FUZZ_CHECK(cfgetospeed(&mode) == settings.speed);
+  if (settings.rate != 0) TUNX_FUZZ_CHECK(cfgetospeed(&mode) == NearestStandardSpeed(settings.rate));
   return 0;
 }
