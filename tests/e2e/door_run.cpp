@@ -144,6 +144,13 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
     if (serial_) env.push_back(launch.comVariable + "=" + serial_->SlavePath());
     childIn = childOut = childErr = controlling = console_->Slave();
     SetNonBlocking(console_->Master());
+  } else if (launch.errorsToTerminal) {
+    // Copies of both ends outlive the pair: the door's end is closed like a pipe's below.
+    const PtyPair terminal(kRows, kCols);
+    errorIn_ = fcntl(terminal.Master(), F_DUPFD_CLOEXEC, 0);
+    childErr = fcntl(terminal.Slave(), F_DUPFD_CLOEXEC, 0);
+    if (errorIn_ < 0 || childErr < 0) throw std::runtime_error("dup failed");
+    SetNonBlocking(errorIn_);
   } else {
     int errorPipe[2];
     if (pipe2(errorPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");

@@ -63,6 +63,9 @@ struct DoorLaunch {
   // kStdioPipes: standard error is the standard output pipe, as under a service whose log
   // takes both; what the door writes there arrives as Received.
   bool errorsToOutput = false;
+  // Lines without a console: standard error is a terminal of its own, the sysop's, where
+  // the door was started with the caller redirected; it arrives as ErrorOutput.
+  bool errorsToTerminal = false;
 };
 
 class DoorRun {

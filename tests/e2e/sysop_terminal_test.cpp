@@ -25,8 +25,17 @@ void PrintTo(const TermCase& c, std::ostream* out) { *out << c.name; }
 
 class UnusableTerminalType : public DoorCallTest, public ::testing::WithParamInterface<TermCase> {};
 
+// The first row from the top that holds `text`, 0 when none does.
+int RowOf(const TerminalScreen& screen, std::string_view text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (screen.Row(row).find(text) != std::string::npos) return row;
+  }
+  return 0;
+}
+
 // A terminal type this machine has no description of, or one that cannot place the
-// cursor, still gets the whole console, and a note of what stood in for it afterwards.
+// cursor, still gets the whole console, and a note of what stood in for it afterwards,
+// below the last screen left in the terminal.
 TEST_P(UnusableTerminalType, TheConsoleFallsBackAndAnswersKeys) {
   def.comPort = "COM0";
   folder.WriteDoorDef(def);
@@ -40,9 +49,14 @@ TEST_P(UnusableTerminalType, TheConsoleFallsBackAndAnswersKeys) {
   ASSERT_NO_THROW(door->AwaitConsoleText(" SELECT A NUMBER ->")) << door->Report();
   door->Type("20\r");
   EXPECT_EQ(door->AwaitExit(), 0) << door->Report();
-  door->PumpUntil([&] { return door->Console().Shows("the console used xterm-256color"); },
-                  kPatience);
-  EXPECT_TRUE(door->Console().Shows(std::string("TERM=") + GetParam().term)) << door->Report();
+  const std::string note = std::string("tunx: TERM=") + GetParam().term +
+                           " has no usable description here; the console used xterm-256color";
+  door->PumpUntil([&] { return door->Console().Shows(note); }, kPatience);
+  const TerminalScreen& screen = door->Console();
+  EXPECT_TRUE(screen.Shows(note)) << door->Report();
+  const int leftAt = RowOf(screen, "Returning to ");
+  EXPECT_GT(leftAt, 0) << door->Report();
+  EXPECT_GT(RowOf(screen, "tunx: TERM="), leftAt) << door->Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, UnusableTerminalType,

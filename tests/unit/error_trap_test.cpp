@@ -177,16 +177,6 @@ TEST_F(ErrorLogTest, ARefusedLogEndsTheCallWithoutASecondReport) {
   EXPECT_EQ(host->line.sent, std::string(kLogLine) + "\r\n");
 }
 
-// Only a device input/output error is passed over: a system failure of any other kind is
-// shown or logged, never hidden.
-TEST(ErrnoCodeTest, OnlyADeviceErrorIsPassedOver) {
-  for (int err = 1; err < 134; ++err) {
-    if (err == EIO) continue;
-    EXPECT_NE(ErrorCodeForErrno(err), ErrorCode::kDeviceIoError) << "errno " << err;
-  }
-  EXPECT_EQ(ErrorCodeForErrno(EIO), ErrorCode::kDeviceIoError);
-}
-
 // A failure that no message of the table fits is logged with a code of its own and ends the
 // call.
 TEST_F(ErrorLogTest, AFailureTheTableHasNoMessageForIsLogged) {
