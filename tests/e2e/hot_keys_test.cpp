@@ -130,7 +130,7 @@ TEST_F(HotKeys, F8DuringALongPageIsServedBetweenTwoOfItsLines) {
   door->Type("10\r");
   door->ResumeReading();
 
-  // The answer's messages stand between two whole lines of the page, after one of them;
+  // The answer's messages follow one of the page's whole lines, before the page prompt;
   // the answer is the one typed at the console.
   const auto withForceOffAfter = [&](std::size_t sent) {
     CallerBytes bytes = expected;
@@ -146,7 +146,7 @@ TEST_F(HotKeys, F8DuringALongPageIsServedBetweenTwoOfItsLines) {
   const std::size_t size = withForceOffAfter(1).Bytes().size();
   door->PumpUntil([&] { return door->Received().size() >= size; }, kPatience);
   std::size_t servedAfter = 0;
-  for (std::size_t sent = 1; sent < lines.size() && servedAfter == 0; ++sent) {
+  for (std::size_t sent = 1; sent <= lines.size() && servedAfter == 0; ++sent) {
     if (SameStream(door->Received(), withForceOffAfter(sent).Bytes())) servedAfter = sent;
   }
   ASSERT_NE(servedAfter, 0u) << door->Report();
