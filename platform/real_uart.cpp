@@ -12,15 +12,6 @@
 namespace tunx {
 namespace {
 
-// A device opened only to look at or drive its modem lines must not drop DTR when it is
-// closed again.
-void KeepDtrOnClose(int fd) {
-  termios mode{};
-  if (tcgetattr(fd, &mode) != 0 || (mode.c_cflag & HUPCL) == 0) return;
-  mode.c_cflag &= ~HUPCL;
-  tcsetattr(fd, TCSANOW, &mode);
-}
-
 // Whether the far side of a line without modem lines is still there.
 bool LineUp(int readFd, int writeFd) {
   constexpr short kFailed = POLLERR | POLLNVAL;
@@ -51,7 +42,8 @@ void RealUart::Out(std::uint16_t address, std::uint8_t value) {
   if (IsModemControl(address)) DriveModemControl(value);
 }
 
-void RealUart::WithLine(const std::function<void(int readFd, int writeFd)>& use) {
+void RealUart::WithLine(const std::function<void(int readFd, int writeFd)>& use,
+                        Reclose reclose) {
   if (line_.IsOpen()) {
     use(line_.ReadFd(), line_.WriteFd());
     return;
@@ -70,8 +62,22 @@ void RealUart::WithLine(const std::function<void(int readFd, int writeFd)>& use)
   const int fd = open(target->device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   use(fd, fd);
-  KeepDtrOnClose(fd);
+  SetHupclForClose(fd, reclose, target->device);
   close(fd);
+}
+
+void RealUart::SetHupclForClose(int fd, Reclose reclose, const std::string& device) {
+  termios mode{};
+  if (reclose == Reclose::kAsFound || tcgetattr(fd, &mode) != 0) return;
+  if (reclose == Reclose::kKeepingDtr) {
+    if ((mode.c_cflag & HUPCL) == 0) return;
+    mode.c_cflag &= ~HUPCL;
+  } else {
+    if (line_.HupclHeldOff() != device) return;
+    mode.c_cflag |= HUPCL;
+    line_.HupclGivenBack();
+  }
+  tcsetattr(fd, TCSANOW, &mode);
 }
 
 std::uint8_t RealUart::ModemStatusOfClosedLine() {
@@ -97,12 +103,14 @@ std::uint8_t RealUart::ModemControl() {
 }
 
 void RealUart::DriveModemControl(std::uint8_t value) {
-  WithLine([&](int readFd, int) {
-    int raise = ModemLinesForControl(value);
-    int lower = ControlledModemLines() & ~raise;
-    if (raise != 0) ioctl(readFd, TIOCMBIS, &raise);
-    if (lower != 0) ioctl(readFd, TIOCMBIC, &lower);
-  });
+  WithLine(
+      [&](int readFd, int) {
+        int raise = ModemLinesForControl(value);
+        int lower = ControlledModemLines() & ~raise;
+        if (raise != 0) ioctl(readFd, TIOCMBIS, &raise);
+        if (lower != 0) ioctl(readFd, TIOCMBIC, &lower);
+      },
+      (value & kDtrBit) != 0 ? Reclose::kKeepingDtr : Reclose::kDroppingDtr);
 }
 
 }  // namespace tunx
