@@ -82,9 +82,11 @@ void EmitText() {
   }
   RunTimeChecks();
   door.noLineEnd = kFlagOff;
-  // Between two whole outputs, so that a hot key is serviced during a long page too; not
-  // inside a time check's own message.
-  if (!door.timeChecksRunning) PollHotKeys();
+  // Between two whole lines, so that a hot key is serviced during a long page too, and its
+  // messages never land inside a line: a long line goes out in pieces without line ends,
+  // and a prompt left open is followed by the line editor, which polls at once. Not inside
+  // a time check's own message.
+  if (lineEnd && !door.timeChecksRunning) PollHotKeys();
 }
 
 }  // namespace tunx
