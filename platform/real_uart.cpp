@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,11 +26,23 @@ bool LineUp(int readFd, int writeFd) {
            (count == 2 && (fds[1].revents & (kFailed | POLLHUP)) != 0));
 }
 
+// Whether the device is the terminal of the door's standard input or output, as a sysop's
+// TUNX_COM1=$(tty) makes it: the caller is then where the console would be.
+bool IsStdioTerminal(const std::string& device) {
+  struct stat target {};
+  if (stat(device.c_str(), &target) != 0 || !S_ISCHR(target.st_mode)) return false;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    struct stat own {};
+    if (fstat(fd, &own) == 0 && S_ISCHR(own.st_mode) && own.st_rdev == target.st_rdev) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool RealUart::AttachedToStdio() const {
   const auto target = ResolvePortName(comPort_);
-  return target && target->stdio;
+  return target && (target->stdio || (!target->device.empty() && IsStdioTerminal(target->device)));
 }
 
 std::uint8_t RealUart::In(std::uint16_t address) {

@@ -23,7 +23,7 @@ class RealUart : public Uart {
   void Out(std::uint16_t address, std::uint8_t value) override;
 
   // Whether a port has been attached, and whether it is the door's standard input and
-  // output.
+  // output, by its name or as the very terminal they are.
   bool Attached() const { return !comPort_.empty(); }
   bool AttachedToStdio() const;
 
