@@ -117,10 +117,12 @@ void AppendToLog(const std::string& line) { Host().files.AppendLine(kErrorLog, l
   } else {
     ShowLocally(line);
   }
-  // Closed first, so that a failing log (which ends the program at once) leaves them closed.
+  // Closed first, so that a failing log (which ends the program at once) leaves them
+  // closed; a caller who was on the line is still logged off.
+  const bool callerOnLine = Host().line.IsOpen();
   CloseFilesAndLine();
   AppendToLog(line);
-  EndProgram(ExitStatus::kError);
+  EndProgram(ExitStatus::kError, callerOnLine);
 }
 
 }  // namespace

@@ -43,9 +43,10 @@ void CloseFilesAndLine() {
   Host().line.Close();
 }
 
-void EndProgram(ExitStatus status) {
-  // Only a line the door opened has a caller on it to drop.
-  const bool callerOnLine = Host().line.IsOpen();
+// Only a line the door opened has a caller on it to drop.
+void EndProgram(ExitStatus status) { EndProgram(status, Host().line.IsOpen()); }
+
+void EndProgram(ExitStatus status, bool callerOnLine) {
   End(status, callerOnLine && DropsTheCaller(status) ? Dtr::kDown : Dtr::kAsItIs);
 }
 

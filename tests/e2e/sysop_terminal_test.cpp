@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -176,6 +177,31 @@ INSTANTIATE_TEST_SUITE_P(
                       UnattendedCase{"StdioSpeedZero", "STDIO", "0", false},
                       UnattendedCase{"StdioSpeedZeroErrorsToCaller", "STDIO", "0", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+using OwnTerminalAsLine = DoorCallTest;
+
+// A sysop who tries the door with TUNX_COM1=$(tty) is the caller on their own terminal: no
+// console is drawn over the call, and after the visit the terminal is as it was.
+TEST_F(OwnTerminalAsLine, CarriesTheCallAloneAndGivesTheTerminalBackAsItWas) {
+  folder.WriteDoorDef(def);
+  folder.WriteSysDropFile(sys);
+  DoorLaunch launch;
+  launch.line = CallerLine::kStdioPty;
+  launch.comOnOwnTerminal = true;
+  Launch(launch);
+  CallerBytes expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  EXPECT_EQ(door->CallerLineMode().c_lflag & (ICANON | ECHO), 0u) << "raw while the call runs";
+  ASSERT_NO_FATAL_FAILURE(ReturnToBbs(expected, def.bbsName));
+  const termios before = door->CallerLineModeAtStart();
+  const termios after = door->CallerLineMode();
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+  for (int i = 0; i < NCCS; ++i) EXPECT_EQ(after.c_cc[i], before.c_cc[i]) << "c_cc " << i;
+}
 
 using ForcedSpeed = DoorCallTest;
 

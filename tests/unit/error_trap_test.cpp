@@ -132,7 +132,7 @@ TEST_F(ErrorLogTest, AnUnlistedCodeIsShownLoggedAndEndsTheCall) {
   EXPECT_EQ(host->line.sent, std::string(kLogLine) + "\r\n");
   EXPECT_EQ(host->ReadFile("ERRORS.DOR"), std::string(kLogLine) + "\r\n");
   EXPECT_FALSE(host->line.IsOpen());
-  EXPECT_FALSE(DtrRaised());
+  EXPECT_TRUE(DtrLowered()) << "a logged error logs the caller off: the modem drops them";
 }
 
 TEST_F(ErrorLogTest, AnExistingLogKeepsItsLines) {
