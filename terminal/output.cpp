@@ -44,7 +44,9 @@ void ClearScreen() {
   // caller's terminal that ignores the form feed, is the sysop's choice.
   Door().ioText = Host().ansiClear ? "\x0c\x1b[2J\x1b[H" : "\x0c";
   SendLine();
-  if (Door().snoopOn) DrawStatusLine();
+  // Whenever the clear reached the local screen: a local call keeps its status line too,
+  // as the link set-up draws it for one, whatever snoop says.
+  if (Door().snoopOn || Door().localMode) DrawStatusLine();
 }
 
 void EmitText() {
