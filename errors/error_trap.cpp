@@ -121,7 +121,13 @@ void AppendToLog(const std::string& line) { Host().files.AppendLine(kErrorLog, l
   // closed; a caller who was on the line is still logged off.
   const bool callerOnLine = Host().line.IsOpen();
   CloseFilesAndLine();
-  AppendToLog(line);
+  try {
+    AppendToLog(line);
+  } catch (const ProgramEnd& end) {
+    // A log the disk refuses ends the program at once all the same; the caller is still
+    // logged off.
+    if (end.status != ExitStatus::kError) throw;
+  }
   EndProgram(ExitStatus::kError, callerOnLine);
 }
 

@@ -175,6 +175,7 @@ TEST_F(ErrorLogTest, ARefusedLogEndsTheCallWithoutASecondReport) {
   EXPECT_EQ(Trap(ErrorCode::kInputPastEnd), Outcome::kEnded);
   EXPECT_EQ(ended, ExitStatus::kError);
   EXPECT_EQ(host->line.sent, std::string(kLogLine) + "\r\n");
+  EXPECT_TRUE(DtrLowered()) << "the caller is logged off all the same";
 }
 
 // A failure that no message of the table fits is logged with a code of its own and ends the
