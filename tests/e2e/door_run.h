@@ -104,6 +104,7 @@ class DoorRun {
   void AwaitCallerBytes(std::size_t count, Millis limit = kPatience);
   // The caller stops reading; the door's writes pile up in the line.
   void StopReading() { reading_ = false; }
+  void ResumeReading() { reading_ = true; }
   // Closes the caller's end of the line: a hang-up on a pty, EOF and a broken pipe on pipes.
   void HangUp();
 
