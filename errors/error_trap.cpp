@@ -117,10 +117,18 @@ void AppendToLog(const std::string& line) { Host().files.AppendLine(kErrorLog, l
   } else {
     ShowLocally(line);
   }
-  // Closed first, so that a failing log (which ends the program at once) leaves them closed.
+  // Closed first, so that a failing log (which ends the program at once) leaves them
+  // closed; a caller who was on the line is still logged off.
+  const bool callerOnLine = Host().line.IsOpen();
   CloseFilesAndLine();
-  AppendToLog(line);
-  EndProgram(ExitStatus::kError);
+  try {
+    AppendToLog(line);
+  } catch (const ProgramEnd& end) {
+    // A log the disk refuses ends the program at once all the same; the caller is still
+    // logged off.
+    if (end.status != ExitStatus::kError) throw;
+  }
+  EndProgram(ExitStatus::kError, callerOnLine);
 }
 
 }  // namespace

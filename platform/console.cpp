@@ -3,6 +3,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,7 +15,6 @@
 #include "platform/console_render.h"
 #include "platform/cp437.h"
 #include "platform/input_signal.h"
-#include "platform/terminal_description.h"
 
 namespace tunx {
 namespace {
@@ -30,10 +30,23 @@ bool LocaleIsUtf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 // its cursor.
 constexpr const char* kFallbackTerminals[] = {"xterm-256color", "vt100"};
 
+// Whether the machine has a description of the type that can place the cursor, which a
+// console screen needs (TERM=dumb or a plain printer cannot). Reads the description on its
+// own and lets it go again, before curses opens a screen: curses keeps the memory of a
+// screen it failed to open for a type it does not know.
+bool CanDrawOn(const char* type, int fd) {
+  int found = 0;
+  if (setupterm(type, fd, &found) != OK) return false;
+  const char* move = tigetstr("cup");
+  const bool canMove = move != nullptr && move != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  return canMove;
+}
+
 // A curses screen on standard input and output for the terminal type, or nothing when the
 // machine has no usable description of it.
 SCREEN* OpenScreen(const char* type) {
-  if (!console::CanDrawOn(type, STDOUT_FILENO)) return nullptr;
+  if (!CanDrawOn(type, STDOUT_FILENO)) return nullptr;
   SCREEN* curses = newterm(type, stdout, stdin);
   if (curses != nullptr) set_term(curses);
   return curses;
@@ -48,9 +61,6 @@ struct Console::Session {
   bool modesSaved[2]{};
   std::string locale;
   console::Painter painter;
-  // The description drawn with in place of the terminal's own, and that own type.
-  std::string stoodInFor;
-  std::string ownType;
 };
 
 Console::Console(LocalScreen& screen) : screen_(screen) {}
@@ -74,9 +84,13 @@ bool Console::Start() {
   const char* type = std::getenv("TERM");
   const std::string own = type != nullptr ? type : "";
   if (!own.empty()) session->curses = OpenScreen(own.c_str());
+  standInNote_.clear();
   for (const char* fallback : kFallbackTerminals) {
     if (session->curses != nullptr) break;
-    if ((session->curses = OpenScreen(fallback)) != nullptr) session->stoodInFor = fallback;
+    if ((session->curses = OpenScreen(fallback)) != nullptr) {
+      standInNote_ = "TERM=" + own + " has no usable description here; the console used " +
+                     fallback;
+    }
   }
   if (session->curses == nullptr) {
     std::setlocale(LC_CTYPE, session->locale.c_str());
@@ -86,7 +100,6 @@ bool Console::Start() {
                  own.c_str());
     return false;
   }
-  session->ownType = own;
   session_ = std::move(session);
   started_ = true;
   raw();
@@ -163,11 +176,6 @@ void Console::Stop() {
     if (session_->modesSaved[fd]) tcsetattr(fd, TCSADRAIN, &session_->modes[fd]);
   }
   std::setlocale(LC_CTYPE, session_->locale.c_str());
-  // Said once the screen is given back, so that the sysop can read it.
-  if (!session_->stoodInFor.empty()) {
-    std::fprintf(stderr, "tunx: TERM=%s has no usable description here; the console used %s\n",
-                 session_->ownType.c_str(), session_->stoodInFor.c_str());
-  }
   session_.reset();
 }
 

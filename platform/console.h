@@ -38,6 +38,9 @@ class Console : public Keyboard {
   void Flush();
   // Gives the terminal back as it was. Safe to call more than once.
   void Stop();
+  // When the terminal's own description was missing or unusable and another stood in:
+  // which, for the sysop once the terminal is given back; empty otherwise.
+  const std::string& StandInNote() const { return standInNote_; }
 
   // Both read the terminal only once it has signalled input (or a resize) since the last
   // read, so that asking between two outputs costs no system call.
@@ -56,6 +59,7 @@ class Console : public Keyboard {
   std::uint64_t drawnVersion_ = ~std::uint64_t{0};
   int drawnBells_ = 0;
   KeyQueue keys_;
+  std::string standInNote_;
 };
 
 // Writes the screen's rows that hold text, trailing blanks cut, as UTF-8 lines, so that what

@@ -20,8 +20,16 @@ class CountedKeyboard : public Keyboard {
   explicit CountedKeyboard(Console& console, std::function<bool()> attended = {})
       : console_(console), attended_(std::move(attended)) {}
 
-  std::optional<std::string> PollKey() override;
-  unsigned TakeHotKeys() override;
+  std::optional<std::string> PollKey() override {
+    std::optional<std::string> key = console_.PollKey();
+    if (key) ++taken_;
+    return key;
+  }
+  unsigned TakeHotKeys() override {
+    const unsigned pressed = console_.TakeHotKeys();
+    if (pressed != 0) ++taken_;
+    return pressed;
+  }
   bool Attended() override { return attended_ ? attended_() : console_.Started(); }
   // How many keys and hot-key presses the door has taken so far.
   std::uint64_t Taken() const { return taken_; }

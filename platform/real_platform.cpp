@@ -148,9 +148,14 @@ void RealPlatform::Shutdown() {
   machine.line.Close();
   machine.files.CloseAll();
   machine.console.Stop();
-  if (out == nullptr) return;
-  PrintScreenText(machine.screen, out);
-  std::fflush(out);
+  if (out != nullptr) {
+    PrintScreenText(machine.screen, out);
+    std::fflush(out);
+  }
+  // Said last, below the screen left behind, where the sysop reads it first.
+  if (const std::string& note = machine.console.StandInNote(); !note.empty()) {
+    std::fprintf(stderr, "tunx: %s\n", note.c_str());
+  }
 }
 
 }  // namespace tunx

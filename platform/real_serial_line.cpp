@@ -176,6 +176,7 @@ void RealSerialLine::OpenDevice(const std::string& path, const LineSettings& set
     return;
   }
   restoreMode_ = true;
+  devicePath_ = path;
   readFd_ = writeFd_ = fd;
   open_ = true;
   if (lines) {
@@ -436,10 +437,15 @@ void RealSerialLine::Close() {
   // What the line would not take is dropped, so that closing does not wait for it.
   if (!delivered && !onSocket_) tcflush(writeFd_, TCOFLUSH);
   if (restoreMode_) {
-    // The settings the door found, except that closing never drops DTR: the caller goes
-    // back to the BBS. What is still on its way leaves at the door's speed.
+    // The settings the door found, except that closing must not drop DTR under a caller
+    // still on a line with modem lines: they go back to the BBS. What is still on its way
+    // leaves at the door's speed.
     termios mode = savedMode_;
-    mode.c_cflag &= ~HUPCL;
+    hupclHeldOff_.clear();
+    if (hasModemLines_ && !gone_ && (mode.c_cflag & HUPCL) != 0) {
+      mode.c_cflag &= ~HUPCL;
+      hupclHeldOff_ = devicePath_;
+    }
     tcsetattr(readFd_, delivered && !gone_ ? TCSADRAIN : TCSANOW, &mode);
   }
   // The BBS's own descriptors stay open for it.
@@ -452,6 +458,7 @@ void RealSerialLine::Reset() {
   open_ = onStdio_ = onSocket_ = gone_ = hasModemLines_ = stalled_ = dropReported_ = false;
   blockingFds_ = restoreMode_ = false;
   modemLines_ = 0;
+  devicePath_.clear();
   readFd_ = writeFd_ = -1;
   output_.clear();
   input_.clear();

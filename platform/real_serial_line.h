@@ -71,6 +71,10 @@ class RealSerialLine : public SerialLine {
   // How many bytes the system has taken from the door so far.
   std::uint64_t BytesDelivered() const { return bytesDelivered_; }
   bool HasPendingOutput() const { return !output_.empty(); }
+  // The device whose HUPCL the last close held off, so as not to drop DTR under the caller
+  // it left on the line; empty when none. An end that lowers DTR gives it back.
+  const std::string& HupclHeldOff() const { return hupclHeldOff_; }
+  void HupclGivenBack() { hupclHeldOff_.clear(); }
   // Delivers the queued bytes, waiting while the line is full. Gives up when the caller
   // hangs up (the bytes are dropped and code 57 reported, once), when a stop signal
   // arrives (which is then acted on) or at the output deadline.
@@ -134,6 +138,8 @@ class RealSerialLine : public SerialLine {
   // The terminal's settings as the door found them, given back on closing.
   bool restoreMode_ = false;
   termios savedMode_{};
+  std::string devicePath_;
+  std::string hupclHeldOff_;
   std::string openFailure_;
   int readFd_ = -1;
   int writeFd_ = -1;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,15 +12,6 @@
 
 namespace tunx {
 namespace {
-
-// A device opened only to look at or drive its modem lines must not drop DTR when it is
-// closed again.
-void KeepDtrOnClose(int fd) {
-  termios mode{};
-  if (tcgetattr(fd, &mode) != 0 || (mode.c_cflag & HUPCL) == 0) return;
-  mode.c_cflag &= ~HUPCL;
-  tcsetattr(fd, TCSANOW, &mode);
-}
 
 // Whether the far side of a line without modem lines is still there.
 bool LineUp(int readFd, int writeFd) {
@@ -34,11 +26,23 @@ bool LineUp(int readFd, int writeFd) {
            (count == 2 && (fds[1].revents & (kFailed | POLLHUP)) != 0));
 }
 
+// Whether the device is the terminal of the door's standard input or output, as a sysop's
+// TUNX_COM1=$(tty) makes it: the caller is then where the console would be.
+bool IsStdioTerminal(const std::string& device) {
+  struct stat target {};
+  if (stat(device.c_str(), &target) != 0 || !S_ISCHR(target.st_mode)) return false;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    struct stat own {};
+    if (fstat(fd, &own) == 0 && S_ISCHR(own.st_mode) && own.st_rdev == target.st_rdev) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool RealUart::AttachedToStdio() const {
   const auto target = ResolvePortName(comPort_);
-  return target && target->stdio;
+  return target && (target->stdio || (!target->device.empty() && IsStdioTerminal(target->device)));
 }
 
 std::uint8_t RealUart::In(std::uint16_t address) {
@@ -51,7 +55,8 @@ void RealUart::Out(std::uint16_t address, std::uint8_t value) {
   if (IsModemControl(address)) DriveModemControl(value);
 }
 
-void RealUart::WithLine(const std::function<void(int readFd, int writeFd)>& use) {
+void RealUart::WithLine(const std::function<void(int readFd, int writeFd)>& use,
+                        Reclose reclose) {
   if (line_.IsOpen()) {
     use(line_.ReadFd(), line_.WriteFd());
     return;
@@ -70,8 +75,22 @@ void RealUart::WithLine(const std::function<void(int readFd, int writeFd)>& use)
   const int fd = open(target->device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   use(fd, fd);
-  KeepDtrOnClose(fd);
+  SetHupclForClose(fd, reclose, target->device);
   close(fd);
+}
+
+void RealUart::SetHupclForClose(int fd, Reclose reclose, const std::string& device) {
+  termios mode{};
+  if (reclose == Reclose::kAsFound || tcgetattr(fd, &mode) != 0) return;
+  if (reclose == Reclose::kKeepingDtr) {
+    if ((mode.c_cflag & HUPCL) == 0) return;
+    mode.c_cflag &= ~HUPCL;
+  } else {
+    if (line_.HupclHeldOff() != device) return;
+    mode.c_cflag |= HUPCL;
+    line_.HupclGivenBack();
+  }
+  tcsetattr(fd, TCSANOW, &mode);
 }
 
 std::uint8_t RealUart::ModemStatusOfClosedLine() {
@@ -97,12 +116,14 @@ std::uint8_t RealUart::ModemControl() {
 }
 
 void RealUart::DriveModemControl(std::uint8_t value) {
-  WithLine([&](int readFd, int) {
-    int raise = ModemLinesForControl(value);
-    int lower = ControlledModemLines() & ~raise;
-    if (raise != 0) ioctl(readFd, TIOCMBIS, &raise);
-    if (lower != 0) ioctl(readFd, TIOCMBIC, &lower);
-  });
+  WithLine(
+      [&](int readFd, int) {
+        int raise = ModemLinesForControl(value);
+        int lower = ControlledModemLines() & ~raise;
+        if (raise != 0) ioctl(readFd, TIOCMBIS, &raise);
+        if (lower != 0) ioctl(readFd, TIOCMBIC, &lower);
+      },
+      (value & kDtrBit) != 0 ? Reclose::kKeepingDtr : Reclose::kDroppingDtr);
 }
 
 }  // namespace tunx

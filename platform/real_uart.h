@@ -23,14 +23,22 @@ class RealUart : public Uart {
   void Out(std::uint16_t address, std::uint8_t value) override;
 
   // Whether a port has been attached, and whether it is the door's standard input and
-  // output.
+  // output, by its name or as the very terminal they are.
   bool Attached() const { return !comPort_.empty(); }
   bool AttachedToStdio() const;
 
  private:
+  // How a device opened for the moment is closed again: as it was found (after a look at
+  // its modem lines); without HUPCL, whose close would drop the DTR just raised for the
+  // caller; or with the HUPCL the line's close held off given back, once DTR is lowered
+  // and no caller is kept.
+  enum class Reclose { kAsFound, kKeepingDtr, kDroppingDtr };
+
   // Runs `use` with the descriptors of the attached line: the open line's, or the device's
   // opened for the moment. Does nothing when the port leads nowhere or cannot be opened.
-  void WithLine(const std::function<void(int readFd, int writeFd)>& use);
+  void WithLine(const std::function<void(int readFd, int writeFd)>& use,
+                Reclose reclose = Reclose::kAsFound);
+  void SetHupclForClose(int fd, Reclose reclose, const std::string& device);
   std::uint8_t ModemStatusOfClosedLine();
   std::uint8_t ModemControl();
   void DriveModemControl(std::uint8_t value);

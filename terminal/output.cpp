@@ -44,7 +44,9 @@ void ClearScreen() {
   // caller's terminal that ignores the form feed, is the sysop's choice.
   Door().ioText = Host().ansiClear ? "\x0c\x1b[2J\x1b[H" : "\x0c";
   SendLine();
-  if (Door().snoopOn) DrawStatusLine();
+  // Whenever the clear reached the local screen: a local call keeps its status line too,
+  // as the link set-up draws it for one, whatever snoop says.
+  if (Door().snoopOn || Door().localMode) DrawStatusLine();
 }
 
 void EmitText() {
@@ -82,9 +84,11 @@ void EmitText() {
   }
   RunTimeChecks();
   door.noLineEnd = kFlagOff;
-  // Between two whole outputs, so that a hot key is serviced during a long page too; not
-  // inside a time check's own message.
-  if (!door.timeChecksRunning) PollHotKeys();
+  // Between two whole lines, so that a hot key is serviced during a long page too, and its
+  // messages never land inside a line: a long line goes out in pieces without line ends,
+  // and a prompt left open is followed by the line editor, which polls at once. Not inside
+  // a time check's own message.
+  if (lineEnd && !door.timeChecksRunning) PollHotKeys();
 }
 
 }  // namespace tunx

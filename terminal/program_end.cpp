@@ -16,10 +16,24 @@ bool DropsTheCaller(ExitStatus status) {
          status == ExitStatus::kError;
 }
 
-// After the line is closed, so that its last bytes leave first.
-void LowerDtr() {
+// What an end does to the modem's DTR once the line is closed, so that the line's last
+// bytes leave first.
+enum class Dtr { kAsItIs, kDown, kUp };
+
+// Never before a port has been chosen.
+void SetDtr(Dtr dtr) {
   const std::uint16_t port = Door().modemControlPort;
-  if (port != 0) Host().uart.Out(port, static_cast<std::uint8_t>(Host().uart.In(port) & ~kDtrBit));
+  if (dtr == Dtr::kAsItIs || port == 0) return;
+  const std::uint8_t control = Host().uart.In(port);
+  Host().uart.Out(port, static_cast<std::uint8_t>(dtr == Dtr::kUp ? control | kDtrBit
+                                                                   : control & ~kDtrBit));
+}
+
+// Every end but EndAsItStands: the files and the line closed, DTR set, the status thrown.
+[[noreturn]] void End(ExitStatus status, Dtr dtr) {
+  CloseFilesAndLine();
+  SetDtr(dtr);
+  throw ProgramEnd{status};
 }
 
 }  // namespace
@@ -29,12 +43,11 @@ void CloseFilesAndLine() {
   Host().line.Close();
 }
 
-void EndProgram(ExitStatus status) {
-  // Only a line the door opened has a caller on it to drop.
-  const bool callerOnLine = Host().line.IsOpen();
-  CloseFilesAndLine();
-  if (callerOnLine && DropsTheCaller(status)) LowerDtr();
-  throw ProgramEnd{status};
+// Only a line the door opened has a caller on it to drop.
+void EndProgram(ExitStatus status) { EndProgram(status, Host().line.IsOpen()); }
+
+void EndProgram(ExitStatus status, bool callerOnLine) {
+  End(status, callerOnLine && DropsTheCaller(status) ? Dtr::kDown : Dtr::kAsItIs);
 }
 
 void CheckCarrier() {
@@ -49,14 +62,8 @@ void LoseCarrier() {
   EndProgram(ExitStatus::kCarrierLost);
 }
 
-void ExitWithDtr() {
-  CloseFilesAndLine();
-  // DTR goes up after the port is closed, the last thing the door does to the line; not
-  // before a port has been chosen.
-  const std::uint16_t port = Door().modemControlPort;
-  if (port != 0) Host().uart.Out(port, Host().uart.In(port) | kDtrBit);
-  throw ProgramEnd{ExitStatus::kError};
-}
+// DTR goes up after the port is closed, the last thing the door does to the line.
+void ExitWithDtr() { End(ExitStatus::kError, Dtr::kUp); }
 
 void EndAsItStands() { throw ProgramEnd{ExitStatus::kError}; }
 

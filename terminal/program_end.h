@@ -28,8 +28,11 @@ void CheckCarrier();
 // Closes every file and the line; the first half of every end.
 void CloseFilesAndLine();
 // Ends the program at once; the line is closed without raising DTR again, and the ends
-// that log the caller off (inactivity, time limit, a logged error) lower it.
+// that log the caller off (inactivity, time limit, a logged error) lower it when a caller
+// is on the door's line: while it is open, or, for an end whose line the door has just
+// closed itself (the error log is written with the line closed), as callerOnLine says.
 [[noreturn]] void EndProgram(ExitStatus status);
+[[noreturn]] void EndProgram(ExitStatus status, bool callerOnLine);
 // The caller has hung up: the note on the sysop's screen when snoop is on, then the end
 // with status 1. Every hang-up ends here, however the door learnt of it.
 [[noreturn]] void LoseCarrier();

@@ -101,6 +101,7 @@ DoorRun::~DoorRun() {
 const std::string& DoorRun::CallerSlavePath() const { return serial_->SlavePath(); }
 
 termios DoorRun::CallerLineMode() const {
+  if (callerModeAtEnd_) return *callerModeAtEnd_;
   termios mode{};
   if (!serial_ || tcgetattr(serial_->Master(), &mode) != 0) {
     throw std::runtime_error("the caller's line has no settings to read");
@@ -123,6 +124,8 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
   if (line_ == CallerLine::kSerialPty || line_ == CallerLine::kStdioPty) {
     serial_ = std::make_unique<PtyPair>(kRows, kCols);
     callerIn_ = callerOut_ = serial_->Master();
+    callerModeAtStart_ = CallerLineMode();
+    if (launch.comOnOwnTerminal) env.push_back(launch.comVariable + "=" + serial_->SlavePath());
   }
   if (IsSocketLine(line_)) {
     doorSocket_ = launch.givenSocket;
@@ -144,6 +147,13 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
     if (serial_) env.push_back(launch.comVariable + "=" + serial_->SlavePath());
     childIn = childOut = childErr = controlling = console_->Slave();
     SetNonBlocking(console_->Master());
+  } else if (launch.errorsToTerminal) {
+    // Copies of both ends outlive the pair: the door's end is closed like a pipe's below.
+    const PtyPair terminal(kRows, kCols);
+    errorIn_ = fcntl(terminal.Master(), F_DUPFD_CLOEXEC, 0);
+    childErr = fcntl(terminal.Slave(), F_DUPFD_CLOEXEC, 0);
+    if (errorIn_ < 0 || childErr < 0) throw std::runtime_error("dup failed");
+    SetNonBlocking(errorIn_);
   } else {
     int errorPipe[2];
     if (pipe2(errorPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -224,7 +234,8 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
   // The parent keeps the serial pty's slave open until the door ends, so that the line
   // does not read as hung up before the door has opened it.
   if (console_) console_->CloseSlave();
-  if (line_ == CallerLine::kStdioPty) serial_->CloseSlave();
+  // A sysop's own terminal outlives the door, its settings readable afterwards.
+  if (line_ == CallerLine::kStdioPty && !launch.comOnOwnTerminal) serial_->CloseSlave();
   if (!console_ && childErr != childOut) close(childErr);
   if (line_ == CallerLine::kStdioPipes) {
     close(childIn);
@@ -317,7 +328,12 @@ void DoorRun::Reap() {
   exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   close(pidfd_);
   pidfd_ = -1;
-  if (serial_) serial_->CloseSlave();
+  if (serial_) {
+    // The settings the door left, read before the pty goes with its last slave.
+    termios mode{};
+    if (tcgetattr(serial_->Master(), &mode) == 0) callerModeAtEnd_ = mode;
+    serial_->CloseSlave();
+  }
   // A socket line stays open while the BBS holds its end: what the door left in it is
   // all there already.
   if (IsSocketLine(line_) && callerIn_ >= 0) {

@@ -43,6 +43,9 @@ struct DoorLaunch {
   CallerLine line = CallerLine::kSerialPty;
   // The environment variable that names the serial pty's slave for the door.
   std::string comVariable = "TUNX_COM1";
+  // kStdioPty: the COM variable names the door's own terminal too, as a sysop's
+  // TUNX_COM1=$(tty) does.
+  bool comOnOwnTerminal = false;
   std::vector<std::string> args;
   // "NAME=value" entries that add to or replace the door's usual environment (TERM=xterm,
   // the COM variable, ...).
@@ -63,6 +66,9 @@ struct DoorLaunch {
   // kStdioPipes: standard error is the standard output pipe, as under a service whose log
   // takes both; what the door writes there arrives as Received.
   bool errorsToOutput = false;
+  // Lines without a console: standard error is a terminal of its own, the sysop's, where
+  // the door was started with the caller redirected; it arrives as ErrorOutput.
+  bool errorsToTerminal = false;
 };
 
 class DoorRun {
@@ -78,8 +84,10 @@ class DoorRun {
   const std::string& CallerSlavePath() const;
   // The descriptor the caller's bytes arrive on, for a poll over many runs; -1 once closed.
   int CallerFd() const { return reading_ ? callerIn_ : -1; }
-  // The settings the door gave the caller's pseudo-terminal line.
+  // The settings the door gave the caller's pseudo-terminal line (once it has ended, those
+  // it left), and those the line had when the door was started.
   termios CallerLineMode() const;
+  const termios& CallerLineModeAtStart() const { return callerModeAtStart_; }
   // The rate in bits per second the caller's line runs at, standard or not.
   unsigned CallerLineRate() const;
 
@@ -146,6 +154,8 @@ class DoorRun {
 
   CallerLine line_;
   std::unique_ptr<PtyPair> serial_;   // kSerialPty and kStdioPty
+  termios callerModeAtStart_{};
+  std::optional<termios> callerModeAtEnd_;
   std::unique_ptr<PtyPair> console_;  // kSerialPty
   int callerIn_ = -1;   // what the caller receives
   int callerOut_ = -1;  // what the caller sends

@@ -1,6 +1,7 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "e2e/door_call_fixture.h"
 
@@ -32,6 +33,15 @@ bool Blank(const TerminalScreen& screen) {
   for (int row = 1; row <= 25; ++row)
     if (!screen.Row(row).empty()) return false;
   return true;
+}
+
+// A review line longer than the door's 4096-byte pieces leaves a piece at a time, each in
+// the page's colours, and its line end comes after the last piece.
+void LongLine(CallerBytes& bytes, const std::string& line) {
+  constexpr std::size_t kPiece = 4096;
+  std::size_t at = 0;
+  for (; line.size() - at > kPiece; at += kPiece) bytes.Output(line.substr(at, kPiece), "", false);
+  bytes.Line(line.substr(at));
 }
 
 class HotKeys : public DoorCallTest {
@@ -101,6 +111,48 @@ TEST_F(HotKeys, F8AnsweredEmptyChangesNothingAndAnsweredTenTellsTheCaller) {
       .Line();
   ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
   door->AwaitConsoleText("YOU MUST BE OFF in 10 minutes!");
+  ReturnToBbs(expected, def.bbsName);
+}
+
+// F8 while the door is held in the middle of a long page by a caller who has stopped
+// reading: it is served as soon as the line being sent has gone, not at the page prompt.
+TEST_F(HotKeys, F8DuringALongPageIsServedBetweenTwoOfItsLines) {
+  // Far more than the line's buffers hold: the door waits for room inside the page.
+  const std::vector<std::string> lines = NumberedLines("TUNX1", 20, 16000);
+  folder.WriteLines("TUNX1.TXT", lines);
+  // The caller reads nothing of the page until the sysop has answered: no read of the
+  // test's can race the door through the whole page first.
+  door->StopReading();
+  door->Send("1\r");
+  expected.Typed("1\r");
+  ASSERT_FALSE(door->AwaitExit(Millis(300)).has_value()) << door->Report();
+  door->Type(kF8);
+  door->Type("10\r");
+  door->ResumeReading();
+
+  // The answer's messages follow one of the page's whole lines, before the page prompt;
+  // the answer is the one typed at the console.
+  const auto withForceOffAfter = [&](std::size_t sent) {
+    CallerBytes bytes = expected;
+    bytes.Clear();
+    for (std::size_t i = 0; i < sent; ++i) LongLine(bytes, lines[i]);
+    bytes.Line("YOU MUST BE OFF in 10 minutes!")
+        .Line("Please complete what you are doing within that time")
+        .Line();
+    for (std::size_t i = sent; i < lines.size(); ++i) LongLine(bytes, lines[i]);
+    bytes.PagePrompt();
+    return bytes;
+  };
+  const std::size_t size = withForceOffAfter(1).Bytes().size();
+  door->PumpUntil([&] { return door->Received().size() >= size; }, kPatience);
+  std::size_t servedAfter = 0;
+  for (std::size_t sent = 1; sent <= lines.size() && servedAfter == 0; ++sent) {
+    if (SameStream(door->Received(), withForceOffAfter(sent).Bytes())) servedAfter = sent;
+  }
+  ASSERT_NE(servedAfter, 0u) << door->Report();
+  expected = withForceOffAfter(servedAfter);
+  ExpectMenuAfter("q\r", expected);
+  EXPECT_TRUE(ShowsStatusLine(door->Console())) << door->Report();
   ReturnToBbs(expected, def.bbsName);
 }
 

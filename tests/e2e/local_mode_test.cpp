@@ -51,6 +51,10 @@ TEST_F(LocalWorkstation, TheWholeVisitHappensAtTheConsoleWithoutALine) {
   EXPECT_TRUE(noticeShown);
   ASSERT_TRUE(at(24, 28, "PRESS (C)ONTINUE OR (Q)UIT")) << door->Report();
   EXPECT_FALSE(HasOpen(door->Pid(), door->CallerSlavePath()));
+  // The sysop sees the bright colours a caller gets (bold on an eight-colour TERM=xterm),
+  // also on the items written without a colour step of their own.
+  EXPECT_TRUE(screen.Bold(10, 21)) << screen.Dump();
+  EXPECT_TRUE(screen.Bold(24, 28)) << screen.Dump();
 
   door->Type("c\r");
   // The terminal is painted from the top down: the menu's last row comes after its prompt.
@@ -60,6 +64,8 @@ TEST_F(LocalWorkstation, TheWholeVisitHappensAtTheConsoleWithoutALine) {
   EXPECT_EQ(screen.Text(9, 42, 21), FullBlocks(21));
   EXPECT_EQ(screen.Text(3, 15, 24), "A)  TNUX Index          ");
   EXPECT_EQ(screen.Text(8, 42, 21), "The VANTROSE Reader  ");
+  EXPECT_TRUE(screen.Bold(13, 43));
+  EXPECT_TRUE(screen.Bold(3, 15));
 
   door->Type("3\r");
   ASSERT_TRUE(at(21, 1, lines[19])) << door->Report();

@@ -37,6 +37,26 @@ TEST_P(StdioCall, StandardOutputCarriesOnlyTheCallersBytes) {
   EXPECT_EQ(door->ErrorOutput(), "") << door->Report();
 }
 
+// Started by hand from a terminal with the caller redirected, the door leaves the last
+// screen on standard error for the sysop to read; nothing else goes there.
+TEST_P(StdioCall, ASysopsTerminalOnStandardErrorGetsTheLastScreen) {
+  def.comPort = "STDIO";
+  folder.WriteDoorDef(def);
+  folder.WriteSysDropFile(sys);
+  DoorLaunch launch;
+  launch.line = GetParam().line;
+  launch.errorsToTerminal = true;
+  Launch(launch);
+  CallerBytes expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  ReturnToBbs(expected, def.bbsName);
+  door->PumpUntil([] { return false; }, Millis{0});
+  const std::string& left = door->ErrorOutput();
+  EXPECT_NE(left.find("Returning to " + def.bbsName), std::string::npos) << door->Report();
+  EXPECT_NE(left.find("[F8] ForceOff"), std::string::npos) << "with the status line";
+  EXPECT_EQ(left.find('\x1b'), std::string::npos) << "plain text, no screen drawing";
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, StdioCall, ::testing::ValuesIn(kStdioCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

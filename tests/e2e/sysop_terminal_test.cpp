@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -25,8 +26,17 @@ void PrintTo(const TermCase& c, std::ostream* out) { *out << c.name; }
 
 class UnusableTerminalType : public DoorCallTest, public ::testing::WithParamInterface<TermCase> {};
 
+// The first row from the top that holds `text`, 0 when none does.
+int RowOf(const TerminalScreen& screen, std::string_view text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (screen.Row(row).find(text) != std::string::npos) return row;
+  }
+  return 0;
+}
+
 // A terminal type this machine has no description of, or one that cannot place the
-// cursor, still gets the whole console, and a note of what stood in for it afterwards.
+// cursor, still gets the whole console, and a note of what stood in for it afterwards,
+// below the last screen left in the terminal.
 TEST_P(UnusableTerminalType, TheConsoleFallsBackAndAnswersKeys) {
   def.comPort = "COM0";
   folder.WriteDoorDef(def);
@@ -40,9 +50,14 @@ TEST_P(UnusableTerminalType, TheConsoleFallsBackAndAnswersKeys) {
   ASSERT_NO_THROW(door->AwaitConsoleText(" SELECT A NUMBER ->")) << door->Report();
   door->Type("20\r");
   EXPECT_EQ(door->AwaitExit(), 0) << door->Report();
-  door->PumpUntil([&] { return door->Console().Shows("the console used xterm-256color"); },
-                  kPatience);
-  EXPECT_TRUE(door->Console().Shows(std::string("TERM=") + GetParam().term)) << door->Report();
+  const std::string note = std::string("tunx: TERM=") + GetParam().term +
+                           " has no usable description here; the console used xterm-256color";
+  door->PumpUntil([&] { return door->Console().Shows(note); }, kPatience);
+  const TerminalScreen& screen = door->Console();
+  EXPECT_TRUE(screen.Shows(note)) << door->Report();
+  const int leftAt = RowOf(screen, "Returning to ");
+  EXPECT_GT(leftAt, 0) << door->Report();
+  EXPECT_GT(RowOf(screen, "tunx: TERM="), leftAt) << door->Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, UnusableTerminalType,
@@ -162,6 +177,31 @@ INSTANTIATE_TEST_SUITE_P(
                       UnattendedCase{"StdioSpeedZero", "STDIO", "0", false},
                       UnattendedCase{"StdioSpeedZeroErrorsToCaller", "STDIO", "0", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+using OwnTerminalAsLine = DoorCallTest;
+
+// A sysop who tries the door with TUNX_COM1=$(tty) is the caller on their own terminal: no
+// console is drawn over the call, and after the visit the terminal is as it was.
+TEST_F(OwnTerminalAsLine, CarriesTheCallAloneAndGivesTheTerminalBackAsItWas) {
+  folder.WriteDoorDef(def);
+  folder.WriteSysDropFile(sys);
+  DoorLaunch launch;
+  launch.line = CallerLine::kStdioPty;
+  launch.comOnOwnTerminal = true;
+  Launch(launch);
+  CallerBytes expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  EXPECT_EQ(door->CallerLineMode().c_lflag & (ICANON | ECHO), 0u) << "raw while the call runs";
+  ASSERT_NO_FATAL_FAILURE(ReturnToBbs(expected, def.bbsName));
+  const termios before = door->CallerLineModeAtStart();
+  const termios after = door->CallerLineMode();
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+  for (int i = 0; i < NCCS; ++i) EXPECT_EQ(after.c_cc[i], before.c_cc[i]) << "c_cc " << i;
+}
 
 using ForcedSpeed = DoorCallTest;
 

@@ -22,9 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parsed.fault != OpenTextFault::kNone) return 0;
   TUNX_FUZZ_CHECK(settings.dataBits == 7 || settings.dataBits == 8);
   termios mode{};
+  cfsetspeed(&mode, B9600);
   ApplyLineSettings(mode, settings);
   TUNX_FUZZ_CHECK((mode.c_cflag & CSIZE) == (settings.dataBits == 7 ? CS7 : CS8));
   TUNX_FUZZ_CHECK(((mode.c_cflag & PARENB) != 0) == settings.evenParity);
-  TUNX_FUZZ_CHECK(cfgetospeed(&mode) == settings.speed);
+  // No speed named keeps the line's own; any other runs at the nearest standard one.
+  const speed_t speed = settings.rate == 0 ? B9600 : NearestStandardSpeed(settings.rate);
+  TUNX_FUZZ_CHECK(cfgetospeed(&mode) == speed && cfgetispeed(&mode) == speed);
+  if (const auto standard = StandardSpeed(settings.rate)) TUNX_FUZZ_CHECK(*standard == speed);
   return 0;
 }

@@ -77,6 +77,7 @@ void Act(LocalScreen& screen, Console& console, const std::string& key, int repo
       if (*key == "q") {
         console.Stop();
         console.Stop();
+        if (!console.StandInNote().empty()) Report(reportFd, "note " + console.StandInNote());
         Report(reportFd, "stopped");
         _exit(0);
       }

@@ -179,18 +179,18 @@ TEST_F(ConsoleOnPty, StopGivesTheTerminalItsModesBack) {
 }
 
 // A terminal type without a description here, or one that cannot place the cursor, is
-// drawn with a description most terminals understand; the sysop is told afterwards.
-TEST(ConsoleOnUnusableTerminalType, DrawsWithAStandInAndSaysSoWhenItStops) {
+// drawn with a description most terminals understand; the note for the sysop says which.
+TEST(ConsoleOnUnusableTerminalType, DrawsWithAStandInAndNotesWhich) {
   for (const char* term : {"dumb", "no-such-terminal-here"}) {
     SCOPED_TRACE(term);
     ConsoleChild child(term);
     ASSERT_EQ(child.NextReport(), "started");
     EXPECT_TRUE(child.AwaitDrawn("CORNER", 0));
-    const std::size_t mark = child.Drawn().size();
     child.Type("q");
+    EXPECT_EQ(child.NextReport(), std::string("note TERM=") + term +
+                                      " has no usable description here; the console used "
+                                      "xterm-256color");
     ASSERT_EQ(child.NextReport(), "stopped");
-    EXPECT_TRUE(child.AwaitDrawn(std::string("TERM=") + term, mark));
-    EXPECT_TRUE(child.AwaitDrawn("the console used xterm-256color", mark));
     EXPECT_TRUE(SameModes(child.Modes(), child.ModesBefore()));
   }
 }

@@ -352,6 +352,61 @@ TEST_F(RealSerialLineTest, ClosingALineTheCallerStoppedReadingEndsAndFreesTheDev
   EXPECT_THAT(errors.Codes(), IsEmpty());
 }
 
+struct GiveBackCase {
+  const char* name;
+  bool modemLines;
+  bool callerOnAtClose;
+  bool hupclHeldOff;
+};
+
+void ExpectSameMode(const termios& actual, const termios& expected) {
+  EXPECT_EQ(actual.c_iflag, expected.c_iflag);
+  EXPECT_EQ(actual.c_oflag, expected.c_oflag);
+  EXPECT_EQ(actual.c_cflag, expected.c_cflag);
+  EXPECT_EQ(actual.c_lflag, expected.c_lflag);
+  EXPECT_EQ(cfgetispeed(&actual), cfgetispeed(&expected));
+  EXPECT_EQ(cfgetospeed(&actual), cfgetospeed(&expected));
+  for (int i = 0; i < NCCS; ++i) EXPECT_EQ(actual.c_cc[i], expected.c_cc[i]) << "c_cc " << i;
+}
+
+// The device goes back with every setting it had: a pseudo-terminal (a sysop's own
+// terminal among them) exactly; a line with modem lines all but the HUPCL that would drop
+// DTR under a caller still on it.
+TEST_F(RealSerialLineTest, ClosingGivesTheDeviceBackTheSettingsItHad) {
+  const GiveBackCase cases[] = {
+      {"pty", false, true, false},
+      {"modem lines, caller on", true, true, true},
+      {"modem lines, carrier lost", true, false, false},
+  };
+  for (const GiveBackCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpoilFarSideMode();
+    termios spoiled = FarSideMode();
+    cfsetspeed(&spoiled, B9600);
+    spoiled.c_cc[VMIN] = 0;
+    spoiled.c_cc[VTIME] = 5;
+    tcsetattr(pty.Slave(), TCSANOW, &spoiled);
+    const termios before = FarSideMode();
+    const PlayedModemLines played(TIOCM_CAR | TIOCM_DSR);
+    RealSerialLine subject{clock, c.modemLines ? PlayedModemLines::Read : ReadModemLines};
+    subject.Open("COM1: 2400,E,7,1,CS,DS,CD");
+    ASSERT_TRUE(subject.IsOpen());
+    ASSERT_EQ(subject.HasModemLines(), c.modemLines);
+    subject.Write("BYE");
+    if (!c.callerOnAtClose) {
+      PlayedModemLines::lines = TIOCM_DSR;
+      subject.AfterWait(0, 0);
+      ASSERT_TRUE(subject.HungUp());
+    }
+    subject.Close();
+    termios expected = before;
+    if (c.hupclHeldOff) expected.c_cflag &= ~HUPCL;
+    ExpectSameMode(FarSideMode(), expected);
+    EXPECT_EQ(subject.HupclHeldOff(), c.hupclHeldOff ? pty.SlavePath() : "");
+  }
+  EXPECT_THAT(errors.Codes(), IsEmpty());
+}
+
 TEST_F(RealSerialLineTest, AHangUpEndsTheInput) {
   line.Open("COM1: 2400,N,8,1");
   pty.CloseMaster();

@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <cstdint>
+#include <optional>
 
 #include "line_test_support.h"
 
@@ -65,14 +67,69 @@ TEST_F(RealUartTest, ModemControlWritesLeaveALineWithoutModemLinesWorking) {
   EXPECT_THAT(errors.Codes(), IsEmpty());
 }
 
-TEST_F(RealUartTest, ALookAtAClosedLineLeavesItKeepingDtrOnClose) {
+bool HangsUpOnClose(const PtyPair& pty) {
   termios mode{};
   tcgetattr(pty.Slave(), &mode);
-  mode.c_cflag |= HUPCL;
-  tcsetattr(pty.Slave(), TCSANOW, &mode);
-  uart.In(kFirstModemStatus);
+  return (mode.c_cflag & HUPCL) != 0;
+}
+
+void SetHangUpOnClose(const PtyPair& pty, bool on) {
+  termios mode{};
   tcgetattr(pty.Slave(), &mode);
-  EXPECT_EQ(mode.c_cflag & HUPCL, 0u);
+  mode.c_cflag = on ? mode.c_cflag | HUPCL : mode.c_cflag & ~HUPCL;
+  tcsetattr(pty.Slave(), TCSANOW, &mode);
+}
+
+struct MomentaryOpenCase {
+  const char* name;
+  bool hupclBefore;
+  std::optional<std::uint8_t> control;  // nothing: a look at the modem status
+  bool hupclAfter;
+};
+
+// The sysop's carrier test and the DTR of the ends open a closed device for a moment: it
+// is closed as found, but for the HUPCL whose close would drop the DTR just raised.
+TEST_F(RealUartTest, AMomentaryOpenLeavesTheDeviceAsFoundButForTheDtrItRaises) {
+  const MomentaryOpenCase cases[] = {
+      {"look, HUPCL on", true, std::nullopt, true},
+      {"look, HUPCL off", false, std::nullopt, false},
+      {"raise DTR", true, kDtrBit, false},
+      {"lower DTR", true, 0, true},
+      {"lower DTR, HUPCL off", false, 0, false},
+  };
+  for (const MomentaryOpenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetHangUpOnClose(pty, c.hupclBefore);
+    if (c.control) {
+      uart.Out(kFirstModemControl, *c.control);
+    } else {
+      uart.In(kFirstModemStatus);
+    }
+    EXPECT_EQ(HangsUpOnClose(pty), c.hupclAfter);
+  }
+}
+
+// Closing leaves a caller on a line with modem lines with DTR up, HUPCL held off; an end
+// that lowers DTR afterwards keeps no caller, and gives the device its HUPCL back.
+TEST(RealUartWithModemLines, LoweringDtrGivesBackTheHupclTheCloseHeldOff) {
+  const PtyPair pty;
+  const ErrorRecord errors;
+  RealClock clock;
+  const PlayedModemLines played(TIOCM_CAR | TIOCM_DSR);
+  RealSerialLine line{clock, PlayedModemLines::Read};
+  RealUart uart{line};
+  uart.Attach("COM1");
+  for (bool lower : {false, true}) {
+    SCOPED_TRACE(lower ? "DTR lowered" : "DTR raised");
+    SetHangUpOnClose(pty, true);
+    line.Open("COM1: 2400,N,8,1");
+    ASSERT_TRUE(line.HasModemLines());
+    line.Close();
+    EXPECT_FALSE(HangsUpOnClose(pty)) << "closing must not drop DTR under the caller";
+    uart.Out(kFirstModemControl, lower ? 0 : kDtrBit);
+    EXPECT_EQ(HangsUpOnClose(pty), lower);
+  }
+  EXPECT_THAT(errors.Codes(), IsEmpty());
 }
 
 TEST(RealUartWithModemLines, AnswersFromTheLinesTheLineLastSawWithoutAskingPerRead) {

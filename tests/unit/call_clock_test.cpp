@@ -50,6 +50,7 @@ TEST_F(CallClockTest, TheCallGoesOnUpToItsLastSecond) {
   host->clock.seconds += 1;
   EXPECT_EQ(EndStatus(SendLine), ExitStatus::kTimeLimit);
   EXPECT_EQ(Sent(), "STILL HERE\r\nSTILL HERE\r\nTIME LIMIT EXCEEDED!\r\n");
+  EXPECT_TRUE(DtrLowered()) << "the caller's time is up: the modem drops them";
 }
 
 TEST_F(CallClockTest, NoMinutesAllowedEndsAtTheFirstOutputASecondLater) {

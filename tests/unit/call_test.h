@@ -82,9 +82,14 @@ class CallTest : public DoorTest {
     return false;
   }
 
-  bool DtrRaised() const {
+  // The last thing the door did to the modem: raised DTR, or lowered it so that the modem
+  // drops the caller.
+  bool DtrRaised() const { return LastDtr() == true; }
+  bool DtrLowered() const { return LastDtr() == false; }
+  std::optional<bool> LastDtr() const {
     const auto& writes = host->uart.writes;
-    return !writes.empty() && writes.back().first == kControlPort && (writes.back().second & kDtrBit) != 0;
+    if (writes.empty() || writes.back().first != kControlPort) return std::nullopt;
+    return (writes.back().second & kDtrBit) != 0;
   }
 
   static int Count(std::string_view haystack, std::string_view needle) {

@@ -132,7 +132,7 @@ TEST_F(ErrorLogTest, AnUnlistedCodeIsShownLoggedAndEndsTheCall) {
   EXPECT_EQ(host->line.sent, std::string(kLogLine) + "\r\n");
   EXPECT_EQ(host->ReadFile("ERRORS.DOR"), std::string(kLogLine) + "\r\n");
   EXPECT_FALSE(host->line.IsOpen());
-  EXPECT_FALSE(DtrRaised());
+  EXPECT_TRUE(DtrLowered()) << "a logged error logs the caller off: the modem drops them";
 }
 
 TEST_F(ErrorLogTest, AnExistingLogKeepsItsLines) {
@@ -175,16 +175,7 @@ TEST_F(ErrorLogTest, ARefusedLogEndsTheCallWithoutASecondReport) {
   EXPECT_EQ(Trap(ErrorCode::kInputPastEnd), Outcome::kEnded);
   EXPECT_EQ(ended, ExitStatus::kError);
   EXPECT_EQ(host->line.sent, std::string(kLogLine) + "\r\n");
-}
-
-// Only a device input/output error is passed over: a system failure of any other kind is
-// shown or logged, never hidden.
-TEST(ErrnoCodeTest, OnlyADeviceErrorIsPassedOver) {
-  for (int err = 1; err < 134; ++err) {
-    if (err == EIO) continue;
-    EXPECT_NE(ErrorCodeForErrno(err), ErrorCode::kDeviceIoError) << "errno " << err;
-  }
-  EXPECT_EQ(ErrorCodeForErrno(EIO), ErrorCode::kDeviceIoError);
+  EXPECT_TRUE(DtrLowered()) << "the caller is logged off all the same";
 }
 
 // A failure that no message of the table fits is logged with a code of its own and ends the

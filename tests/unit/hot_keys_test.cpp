@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/files.h"
+#include "reader/viewer.h"
 #include "supervision/chat.h"
 #include "supervision/force_off.h"
 #include "supervision/status_line.h"
@@ -121,18 +123,45 @@ TEST_F(HotKeysBetweenOutputs, AKeyPressedDuringAPageIsServedAfterTheLineBeingSen
   EXPECT_EQ(state.endTime, host->clock.seconds + 600);
 }
 
-TEST_F(HotKeysBetweenOutputs, TheHandlersLinesStartAtTheCursorAndThePromptKeepsItsPlace) {
-  ForceOffWhenSent(kEsc + "[13;42H SELECT ->");
+// A long line leaves in pieces without line ends: the key waits for the line's end, so
+// that the messages never land inside it.
+TEST_F(HotKeysBetweenOutputs, AKeyPressedDuringALongLineIsServedAfterItsEnd) {
+  const std::string piece(kMaxLineBytes, 'x');
+  host->WriteFile("TUNX1.TXT", "before\r\n" + piece + piece + "tail\r\nafter\r\n");
+  ForceOffWhenSent(piece);
+  host->line.Receive("c\r");
+  state.viewFileName = "TUNX1.TXT";
+  ViewTextFile();
+  EXPECT_TRUE(Sent().starts_with("\x0c\r\nbefore\r\n" + piece + piece + "tail\r\n" + kForcedOff +
+                                 "after\r\n"))
+      << Sent().substr(0, 40);
+  EXPECT_EQ(state.endTime, host->clock.seconds + 600);
+}
+
+TEST_F(HotKeysBetweenOutputs, TheHandlersLinesStartAtTheCursorAndThePositionIsKept) {
+  ForceOffWhenSent(kEsc + "[13;42H AT 13,42\r\n");
   state.cursorRow = 13;
   state.cursorCol = 42;
-  state.noLineEnd = kFlagOn;
   state.ioText = "ignored";
-  state.sendText = " SELECT ->";
+  state.sendText = " AT 13,42";
   EmitText();
-  EXPECT_EQ(Sent(), kEsc + "[13;42H SELECT ->" + kForcedOff);
+  EXPECT_EQ(Sent(), kEsc + "[13;42H AT 13,42\r\n" + kForcedOff);
   EXPECT_EQ(state.cursorRow, 13);
   EXPECT_EQ(state.cursorCol, 42);
   EXPECT_EQ(state.ioText, "ignored");
+}
+
+// A prompt is left open for the answer: the line editor's first pass serves the key, and
+// the messages follow the prompt.
+TEST_F(HotKeysBetweenOutputs, AKeyPressedAtAPromptIsServedBeforeTheAnswer) {
+  ForceOffWhenSent(" SELECT ->");
+  host->line.Receive("5\r");
+  state.ioText = " SELECT ->";
+  SendText();
+  EXPECT_EQ(Sent(), " SELECT ->");
+  AskLine();
+  EXPECT_EQ(state.ioText, "5");
+  EXPECT_EQ(Sent(), " SELECT ->" + kForcedOff + "5\r\n");
 }
 
 TEST_F(HotKeysBetweenOutputs, AFinishedAnswerIsKeptWhenAKeyIsServedAtItsEcho) {

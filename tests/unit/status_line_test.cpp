@@ -82,6 +82,17 @@ TEST_F(StatusLineTest, AClearWithoutSnoopSendsTheFormFeedOnly) {
   EXPECT_EQ(Row(kStatusRow), "");
 }
 
+// A local call shows every output whatever snoop says, and the link set-up draws the
+// status line for it: a clear keeps it.
+TEST_F(StatusLineTest, AClearInLocalModeRedrawsItWithSnoopOff) {
+  MakeLocal();
+  DrawStatusLine();
+  const std::string line = Row(kStatusRow);
+  ClearScreen();
+  EXPECT_EQ(Row(kStatusRow), line);
+  EXPECT_EQ(host->screen.CursorRow(), 2);
+}
+
 TEST_F(StatusLineTest, F9TwiceSwitchesTheMirrorOffAndOnAgain) {
   state.snoopOn = true;
   Say("BEFORE");
