@@ -86,19 +86,24 @@ TEST_P(HangUp, EndsTheDoorWithinASecondAsCarrierLost) {
 INSTANTIATE_TEST_SUITE_P(Lines, HangUp, ::testing::ValuesIn(kHangUpCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A caller who stops reading in the middle of a page but stays connected: the door's output
-// gives way at the first of the call's deadlines, and the door ends as it does there.
+// A caller who stops reading in the middle of a page but stays connected, on any kind of
+// line (a pty, pipes, the BBS's socket, telnet on stdio): the door's output gives way at the
+// first of the call's deadlines, and the door ends as it does there.
 struct StallCase {
   const char* name;
   const char* inactivityMinutes;
   const char* minutesAllowed;
   const char* message;
   int status;
+  CallerLine line = CallerLine::kSerialPty;
 };
 
 const StallCase kStallCases[] = {
     {"AtTheInactivityDeadline", "0.05", "60", "NO INPUT IN 0.05 MINUTES! YOU'RE LOGGED OFF!", 2},
     {"AtTheTimeLimit", "5", "0.1", "TIME LIMIT EXCEEDED!", 3},
+    {"StdioPipesAtTheInactivityDeadline", "0.05", "60", "", 2, CallerLine::kStdioPipes},
+    {"BbsSocketAtTheTimeLimit", "5", "0.1", "TIME LIMIT EXCEEDED!", 3, CallerLine::kSocket},
+    {"TelnetOnStdioAtTheTimeLimit", "5", "0.1", "", 3, CallerLine::kStdioSocket},
 };
 
 void PrintTo(const StallCase& c, std::ostream* out) { *out << c.name; }
@@ -110,7 +115,18 @@ TEST_P(StalledCaller, GivesWayToTheCallsOwnDeadline) {
   folder.WriteLines("TUNX1.TXT", NumberedLines("TUNX1", 83, 4000));
   def.inactivityMinutes = c.inactivityMinutes;
   def.minutesAllowed = c.minutesAllowed;
-  Start();
+  if (c.line == CallerLine::kSocket) {
+    StartOnBbsSocket();
+  } else {
+    if (c.line == CallerLine::kStdioPipes) def.comPort = "STDIO";
+    if (c.line == CallerLine::kStdioSocket) def.comPort = "TELNET";
+    DoorLaunch launch;
+    launch.line = c.line;
+    launch.telnet = c.line == CallerLine::kStdioSocket;
+    folder.WriteDoorDef(def);
+    folder.WriteSysDropFile(sys);
+    Launch(launch);
+  }
   door->AwaitCallerText("(Q)UIT");
   door->Send("c\r");
   door->AwaitCallerText(" SELECT A NUMBER ->");
@@ -121,7 +137,9 @@ TEST_P(StalledCaller, GivesWayToTheCallsOwnDeadline) {
   ASSERT_TRUE(status.has_value()) << "a caller who does not read holds the door\n"
                                   << door->Report();
   EXPECT_EQ(*status, c.status) << door->Report();
-  EXPECT_TRUE(door->Console().Shows(c.message)) << door->Report();
+  if (door->HasConsole()) {
+    EXPECT_TRUE(door->Console().Shows(c.message)) << door->Report();
+  }
   EXPECT_FALSE(folder.Exists("ERRORS.DOR")) << folder.Read("ERRORS.DOR");
 }
 

@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <sys/file.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "e2e/door_call_fixture.h"
 #include "support/pty_pair.h"
+#include "support/terminal_mode.h"
 
 // The door on a sysop's own Linux machine: terminals without a terminal description, a
 // console mirroring ANSI text, reports of lines that will not open, and calls that nobody
@@ -193,14 +193,7 @@ TEST_F(OwnTerminalAsLine, CarriesTheCallAloneAndGivesTheTerminalBackAsItWas) {
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   EXPECT_EQ(door->CallerLineMode().c_lflag & (ICANON | ECHO), 0u) << "raw while the call runs";
   ASSERT_NO_FATAL_FAILURE(ReturnToBbs(expected, def.bbsName));
-  const termios before = door->CallerLineModeAtStart();
-  const termios after = door->CallerLineMode();
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_cflag, before.c_cflag);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
-  for (int i = 0; i < NCCS; ++i) EXPECT_EQ(after.c_cc[i], before.c_cc[i]) << "c_cc " << i;
+  support::ExpectSameMode(door->CallerLineMode(), door->CallerLineModeAtStart());
 }
 
 using ForcedSpeed = DoorCallTest;

@@ -18,6 +18,7 @@
 #include "line_test_support.h"
 #include "platform/error_report.h"
 #include "support/line_rate.h"
+#include "support/terminal_mode.h"
 
 namespace tunx::testing {
 namespace {
@@ -359,16 +360,6 @@ struct GiveBackCase {
   bool hupclHeldOff;
 };
 
-void ExpectSameMode(const termios& actual, const termios& expected) {
-  EXPECT_EQ(actual.c_iflag, expected.c_iflag);
-  EXPECT_EQ(actual.c_oflag, expected.c_oflag);
-  EXPECT_EQ(actual.c_cflag, expected.c_cflag);
-  EXPECT_EQ(actual.c_lflag, expected.c_lflag);
-  EXPECT_EQ(cfgetispeed(&actual), cfgetispeed(&expected));
-  EXPECT_EQ(cfgetospeed(&actual), cfgetospeed(&expected));
-  for (int i = 0; i < NCCS; ++i) EXPECT_EQ(actual.c_cc[i], expected.c_cc[i]) << "c_cc " << i;
-}
-
 // The device goes back with every setting it had: a pseudo-terminal (a sysop's own
 // terminal among them) exactly; a line with modem lines all but the HUPCL that would drop
 // DTR under a caller still on it.
@@ -401,7 +392,7 @@ TEST_F(RealSerialLineTest, ClosingGivesTheDeviceBackTheSettingsItHad) {
     subject.Close();
     termios expected = before;
     if (c.hupclHeldOff) expected.c_cflag &= ~HUPCL;
-    ExpectSameMode(FarSideMode(), expected);
+    support::ExpectSameMode(FarSideMode(), expected);
     EXPECT_EQ(subject.HupclHeldOff(), c.hupclHeldOff ? pty.SlavePath() : "");
   }
   EXPECT_THAT(errors.Codes(), IsEmpty());
