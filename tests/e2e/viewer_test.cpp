@@ -107,6 +107,48 @@ TEST_F(ViewerPrompt, StackedAnswersTakeTheCallerThroughAFileWithoutWaiting) {
   ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
 }
 
+// Keys the caller types while a page is still on its way, held up by a line they have
+// stopped reading, answer the prompts after it as if typed there.
+class KeysDuringAPage : public DoorCallTest, public ::testing::WithParamInterface<CallerLine> {};
+
+TEST_P(KeysDuringAPage, AnswerThePromptsAfterIt) {
+  // Lines far longer than a pty or a pipe holds for a caller who does not read.
+  const std::vector<std::string> lines = NumberedLines("TUNX1", 41, 4000);
+  folder.WriteLines("TUNX1.TXT", lines);
+  if (GetParam() != CallerLine::kSerialPty) def.comPort = "STDIO";
+  Start(GetParam());
+  CallerBytes expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  Answer("1\r", expected);
+  door->AwaitCallerText("TUNX1 line 3.");
+  door->StopReading();
+  ASSERT_FALSE(door->AwaitExit(Millis(300)).has_value()) << door->Report();
+  door->Send("c\rq\r");
+  door->ResumeReading();
+  expected.Page(lines, 0, 20);
+  expected.PagePrompt();
+  expected.Typed("c\r");
+  expected.Page(lines, 20, 21);
+  expected.PagePrompt();
+  expected.Typed("q\r");
+  expected.Menu();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, KeysDuringAPage,
+                         ::testing::Values(CallerLine::kSerialPty, CallerLine::kStdioPty,
+                                           CallerLine::kStdioPipes),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case CallerLine::kSerialPty:
+                               return std::string("SerialLine");
+                             case CallerLine::kStdioPty:
+                               return std::string("StdioTerminal");
+                             default:
+                               return std::string("StdioPipes");
+                           }
+                         });
+
 TEST_F(ViewerPrompt, ShowsAFileInPlainTextWithoutColour) {
   const std::vector<std::string> lines = NumberedLines("TUNX7", 30);
   folder.WriteLines("TUNX7.TXT", lines);
