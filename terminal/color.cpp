@@ -1,7 +1,8 @@
 #include "terminal/color.h"
 
 #include <algorithm>
-#include <string>
+#include <cstddef>
+#include <string_view>
 
 #include "startup/door.h"
 
@@ -33,11 +34,21 @@ void SetColor(float& fg, float& bg, float& blink, float& bright, bool& localOnly
   blink = kFlagOff;
   bright = kFlagOn;
   if (localOnly) return;
-  std::string sequence = "\x1b[3" + std::to_string(foreground) + ";4" + std::to_string(background);
-  if (blinking) sequence += ";5";
-  if (brightened) sequence += ";1";
-  sequence += "m";
-  Host().line.Write(sequence);
+  // Built in place: this goes out before every output while colour is on.
+  char sequence[] = "\x1b[3f;4b;5;1m";
+  sequence[3] = static_cast<char>('0' + foreground);
+  sequence[6] = static_cast<char>('0' + background);
+  std::size_t length = 7;
+  if (blinking) {
+    sequence[length++] = ';';
+    sequence[length++] = '5';
+  }
+  if (brightened) {
+    sequence[length++] = ';';
+    sequence[length++] = '1';
+  }
+  sequence[length++] = 'm';
+  Host().line.Write(std::string_view(sequence, length));
 }
 
 }  // namespace tunx
