@@ -102,15 +102,15 @@ bool FileInput::AtEnd() {
   return true;
 }
 
-LinePiece FileInput::ReadLinePiece() {
-  LinePiece piece;
+void FileInput::ReadLinePiece(LinePiece& piece) {
+  piece.text.clear();
+  piece.lineEnds = true;
   if (!Fill()) {
     ReportEnd();
-    return piece;
+    return;
   }
   piece.lineEnds = TakeUntil(kLineEnds, kMaxLineBytes, &piece.text);
   if (piece.lineEnds) TakeTerminator();
-  return piece;
 }
 
 std::string FileInput::ReadLine() {

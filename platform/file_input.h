@@ -36,7 +36,7 @@ class FileInput {
   FileInput& operator=(const FileInput&) = delete;
 
   bool AtEnd();
-  LinePiece ReadLinePiece();
+  void ReadLinePiece(LinePiece& piece);
   std::string ReadLine();
   std::string ReadItem();
   std::string ReadRecord(long number, std::size_t length);

@@ -115,9 +115,14 @@ std::string Files::ReadLine(int handle) {
   return file != nullptr ? file->ReadLine() : std::string();
 }
 
-LinePiece Files::ReadLinePiece(int handle) {
+void Files::ReadLinePiece(int handle, LinePiece& piece) {
   FileInput* file = Find(handle);
-  return file != nullptr ? file->ReadLinePiece() : LinePiece{};
+  if (file != nullptr) {
+    file->ReadLinePiece(piece);
+  } else {
+    piece.text.clear();
+    piece.lineEnds = true;
+  }
 }
 
 bool Files::AtEnd(int handle) {

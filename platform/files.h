@@ -49,9 +49,10 @@ class Files {
   std::string ReadItem(int handle);
   // The next whole line, without its end (CR, CR LF or LF alone). Past the end: code 62.
   std::string ReadLine(int handle);
-  // The next piece of a line; after a piece that does not end its line, the next piece
-  // goes on with the same line. Past the end: code 62.
-  LinePiece ReadLinePiece(int handle);
+  // Puts the next piece of a line in `piece`, reusing its text's room; after a piece that
+  // does not end its line, the next piece goes on with the same line. Past the end: an
+  // empty piece and code 62.
+  void ReadLinePiece(int handle, LinePiece& piece);
   // True at the end of the file, and also for a handle that is not open (code 52) or a
   // file whose read failed, so that a loop reading to the end always stops.
   bool AtEnd(int handle);

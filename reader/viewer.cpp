@@ -28,8 +28,10 @@ void ViewTextFile() {
   door.viewedFile = files.OpenInput(door.viewFileName);
   const int file = door.viewedFile;
   door.pageLineCount = 0;
+  // One piece for the whole file: its room is reused from line to line.
+  LinePiece piece;
   while (!files.AtEnd(file)) {
-    LinePiece piece = files.ReadLinePiece(file);
+    files.ReadLinePiece(file, piece);
     door.viewLine = piece.text;
     door.pageLineCount += 1;
     if (door.pageLineCount > kPageLines) {
@@ -42,7 +44,7 @@ void ViewTextFile() {
     while (!piece.lineEnds) {
       door.ioText = door.viewLine;
       SendText();
-      piece = files.ReadLinePiece(file);
+      files.ReadLinePiece(file, piece);
       door.viewLine = piece.text;
     }
     door.ioText = door.viewLine;

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   count = 0;
   while (!files.AtEnd(pieces)) {
     std::string line;
-    for (LinePiece piece = files.ReadLinePiece(pieces);; piece = files.ReadLinePiece(pieces)) {
+    for (LinePiece piece;;) {
+      files.ReadLinePiece(pieces, piece);
       TUNX_FUZZ_CHECK(piece.text.size() <= kMaxLineBytes);
       TUNX_FUZZ_CHECK(piece.lineEnds || piece.text.size() == kMaxLineBytes);
       line += piece.text;

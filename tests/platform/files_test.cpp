@@ -216,8 +216,9 @@ TEST_F(FilesTest, LinePiecesPutTogetherGiveEveryLineWhole) {
     ASSERT_GT(handle, 0);
     std::vector<std::string> lines;
     bool lineEnded = true;
+    LinePiece piece;
     while (!files_.AtEnd(handle) && lines.size() <= c.expected.size()) {
-      const LinePiece piece = files_.ReadLinePiece(handle);
+      files_.ReadLinePiece(handle, piece);
       if (lineEnded) lines.emplace_back();
       lines.back() += piece.text;
       EXPECT_LE(piece.text.size(), kMaxLineBytes);
@@ -229,7 +230,8 @@ TEST_F(FilesTest, LinePiecesPutTogetherGiveEveryLineWhole) {
     EXPECT_TRUE(lineEnded);
     EXPECT_EQ(lines, c.expected);
     EXPECT_THAT(TakeCodes(), IsEmpty());
-    EXPECT_EQ(files_.ReadLinePiece(handle).text, "");
+    files_.ReadLinePiece(handle, piece);
+    EXPECT_EQ(piece.text, "");
     EXPECT_THAT(TakeCodes(), ElementsAre(ErrorCode::kInputPastEnd));
     files_.Close(handle);
   }
@@ -544,9 +546,10 @@ TEST_F(FilesTest, AFileThatNeverEndsIsReadInBoundedPieces) {
   std::filesystem::create_symlink("/dev/zero", Path("TUNX1.TXT"));
   const int handle = files_.OpenInput("TUNX1.TXT");
   ASSERT_GT(handle, 0);
+  LinePiece piece;
   for (int i = 0; i < 100; ++i) {
     ASSERT_FALSE(files_.AtEnd(handle));
-    const LinePiece piece = files_.ReadLinePiece(handle);
+    files_.ReadLinePiece(handle, piece);
     EXPECT_EQ(piece.text, std::string(kMaxLineBytes, '\0'));
     EXPECT_FALSE(piece.lineEnds);
   }
