@@ -24,6 +24,29 @@ constexpr char kEndOfText = '\x1a';
 
 }  // namespace
 
+bool ByteSet::InWord(std::uint64_t word) const {
+  constexpr std::uint64_t kHighBits = kOnes << 7;
+  for (std::size_t i = 0; i < count_; ++i) {
+    // A byte of `match` is zero where `word` holds this set byte; the subtraction borrows
+    // into the high bit of exactly the bytes that were zero.
+    const std::uint64_t match = word ^ spread_[i];
+    if (((match - kOnes) & ~match & kHighBits) != 0) return true;
+  }
+  return false;
+}
+
+std::size_t ByteSet::CountOthers(const char* from, std::size_t length) const {
+  // A review line is mostly bytes outside the set: they are passed over a word at a time,
+  // and only the word that holds a set byte is looked at byte by byte.
+  std::size_t count = 0;
+  for (std::uint64_t word; count + sizeof word <= length; count += sizeof word) {
+    std::memcpy(&word, from + count, sizeof word);
+    if (InWord(word)) break;
+  }
+  while (count < length && !Has(from[count])) ++count;
+  return count;
+}
+
 FileInput::FileInput(int fd) : fd_(fd) {}
 
 FileInput::~FileInput() { ::close(fd_); }
@@ -64,8 +87,7 @@ bool FileInput::TakeUntil(const ByteSet& stops, std::size_t limit, std::string* 
   while (Fill()) {
     const char* from = buffer_.data() + begin_;
     const std::size_t span = std::min(end_ - begin_, limit - taken);
-    std::size_t count = 0;
-    while (count < span && !stops.Has(from[count])) ++count;
+    const std::size_t count = stops.CountOthers(from, span);
     if (text != nullptr) text->append(from, count);
     begin_ += count;
     taken += count;

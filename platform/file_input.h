@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -15,16 +17,30 @@ namespace tunx {
 // How much of a file one read takes in.
 constexpr std::size_t kFileBlockBytes = 16384;
 
-// A set of byte values, looked up in one step.
+// A small set of byte values, looked up in one step.
 class ByteSet {
  public:
   constexpr explicit ByteSet(std::string_view bytes) {
-    for (char c : bytes) has_[static_cast<unsigned char>(c)] = true;
+    if (bytes.size() > kMaxBytes) throw std::length_error("too many bytes for a ByteSet");
+    for (char c : bytes) {
+      has_[static_cast<unsigned char>(c)] = true;
+      // Each byte repeated in all eight bytes of a word.
+      spread_[count_++] = static_cast<unsigned char>(c) * kOnes;
+    }
   }
   constexpr bool Has(char c) const { return has_[static_cast<unsigned char>(c)]; }
+  // How many of the `length` bytes at `from` come before the first one in the set.
+  std::size_t CountOthers(const char* from, std::size_t length) const;
 
  private:
+  static constexpr std::size_t kMaxBytes = 4;
+  static constexpr std::uint64_t kOnes = 0x0101010101010101;
+  // Whether one of the eight bytes of `word` is in the set.
+  bool InWord(std::uint64_t word) const;
+
   std::array<bool, 256> has_{};
+  std::array<std::uint64_t, kMaxBytes> spread_{};
+  std::size_t count_ = 0;
 };
 
 class FileInput {

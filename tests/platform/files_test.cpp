@@ -41,6 +41,35 @@ std::vector<int> reported;
 
 void RecordCode(int code) { reported.push_back(code); }
 
+// The word-at-a-time scan must stop at a set byte wherever it falls in or across a word,
+// for every byte of the set, among bytes of every value, and never look past the length.
+TEST(ByteSetTest, CountsTheBytesBeforeTheFirstSetByteWhereverItFalls) {
+  constexpr ByteSet kSets[] = {ByteSet("\r\n"), ByteSet(",\r\n"), ByteSet("\""),
+                               ByteSet("\x80\xff\x01")};
+  const std::string_view kSetBytes[] = {"\r\n", ",\r\n", "\"", "\x80\xff\x01"};
+  for (std::size_t set = 0; set < std::size(kSets); ++set) {
+    std::string others;
+    for (int value = 0; value < 256; ++value) {
+      if (!kSets[set].Has(static_cast<char>(value))) others += static_cast<char>(value);
+    }
+    for (std::size_t length = 0; length <= 20; ++length) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        for (const char stop : kSetBytes[set]) {
+          SCOPED_TRACE(::testing::Message() << "set " << set << ", length " << length << ", at "
+                                          << at << ", byte " << int{static_cast<unsigned char>(stop)});
+          // Other bytes from a different point of the list each time, the stop at `at`,
+          // and a stop just past the end that must not be seen.
+          std::string bytes;
+          for (std::size_t i = 0; i < length; ++i) bytes += others[(i * 37 + at) % others.size()];
+          if (at < length) bytes[at] = stop;
+          bytes += stop;
+          EXPECT_EQ(kSets[set].CountOthers(bytes.data(), length), at);
+        }
+      }
+    }
+  }
+}
+
 // Files rooted in a fresh temporary folder, with an error handler that records each code
 // and lets the operation carry on.
 class FilesTest : public ::testing::Test {
