@@ -380,10 +380,11 @@ char RealSerialLine::ReadChar() {
 
 void RealSerialLine::FillInput() {
   if (gone_) return;
-  if (blockingFds_) {
+  if (blockingFds_ && !inputReady_) {
     pollfd fd{readFd_, POLLIN, 0};
     if (poll(&fd, 1, 0) <= 0) return;
   }
+  inputReady_ = false;
   char bytes[512];
   const ssize_t count = read(readFd_, bytes, sizeof bytes);
   if (count > 0) {
@@ -419,6 +420,8 @@ void RealSerialLine::AfterWait(short inputEvents, short outputEvents) {
     return;
   }
   if (((inputEvents | outputEvents) & POLLOUT) != 0) Deliver(0);
+  // Nothing but the door reads the line: what the wait found is still there to read.
+  if ((inputEvents & (POLLIN | POLLRDHUP | kBroken)) != 0) inputReady_ = true;
   // The end of the line is found by reading up to it: what came before is still the
   // caller's.
   if ((inputEvents & (kBroken | POLLRDHUP)) != 0) FillInput();
@@ -463,6 +466,7 @@ void RealSerialLine::Reset() {
   output_.clear();
   input_.clear();
   readPos_ = 0;
+  inputReady_ = false;
 }
 
 }  // namespace tunx

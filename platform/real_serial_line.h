@@ -146,6 +146,9 @@ class RealSerialLine : public SerialLine {
   std::string output_;
   std::string input_;
   std::size_t readPos_ = 0;
+  // Set when the door's last wait found input (or the end of it) that has not been read
+  // since: a blocking descriptor is then read without being polled first.
+  bool inputReady_ = false;
   std::uint64_t charsTaken_ = 0;
   std::uint64_t bytesReceived_ = 0;
   CallerCodec codec_;
