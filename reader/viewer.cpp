@@ -28,11 +28,12 @@ void ViewTextFile() {
   door.viewedFile = files.OpenInput(door.viewFileName);
   const int file = door.viewedFile;
   door.pageLineCount = 0;
-  // One piece for the whole file: its room is reused from line to line.
+  // One piece for the whole file: its room, and the view line's, is reused from line to line.
   LinePiece piece;
   while (!files.AtEnd(file)) {
     files.ReadLinePiece(file, piece);
-    door.viewLine = piece.text;
+    // Swapped rather than copied: the piece's old text is cleared by the next read.
+    door.viewLine.swap(piece.text);
     door.pageLineCount += 1;
     if (door.pageLineCount > kPageLines) {
       if (PagePrompt() == PageAnswer::kQuit) return;
@@ -45,7 +46,7 @@ void ViewTextFile() {
       door.ioText = door.viewLine;
       SendText();
       files.ReadLinePiece(file, piece);
-      door.viewLine = piece.text;
+      door.viewLine.swap(piece.text);
     }
     door.ioText = door.viewLine;
     SendLine();
