@@ -76,7 +76,7 @@ void StartItem(int fg, int bg) {
   StartItem(fg);
 }
 
-void Place(int row, int col, const std::string& text) {
+void Place(int row, int col, std::string_view text) {
   DoorState& door = Door();
   door.cursorRow = static_cast<std::int16_t>(row);
   door.cursorCol = static_cast<std::int16_t>(col);
@@ -84,13 +84,13 @@ void Place(int row, int col, const std::string& text) {
 }
 
 // Writes the text at row and column with a line end.
-void WriteAt(int row, int col, const std::string& text) {
+void WriteAt(int row, int col, std::string_view text) {
   Place(row, col, text);
   SendLine();
 }
 
 // Writes the text at row and column and leaves the cursor after it.
-void PromptAt(int row, int col, const std::string& text) {
+void PromptAt(int row, int col, std::string_view text) {
   Place(row, col, text);
   SendText();
 }
@@ -107,7 +107,7 @@ void DrawMenu() {
   WriteAt(22, 10, bar);
   for (const MenuEntry& entry : kMenuEntries) {
     StartItem(0, 2);
-    WriteAt(entry.row, 15, std::string(entry.text));
+    WriteAt(entry.row, 15, entry.text);
   }
   for (int row = 8; row <= 11; ++row) {
     StartItem(1, 2);
