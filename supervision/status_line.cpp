@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "startup/door.h"
 
@@ -22,8 +23,13 @@ void DrawStatusLine() {
   LocalScreen& screen = Host().screen;
   const int row = screen.CursorRow();
   const int col = screen.CursorCol();
-  std::string text = "   " + door.callerFirstName + " " + door.callerLastName +
-                     " * [F8] ForceOff   [F9] Snoop   [F10] Chat * On at: " + door.startTime;
+  // Put together in one piece of room: it is drawn after every clear.
+  constexpr std::string_view kKeys = " * [F8] ForceOff   [F9] Snoop   [F10] Chat * On at: ";
+  std::string text;
+  text.reserve(4 + door.callerFirstName.size() + door.callerLastName.size() + kKeys.size() +
+               door.startTime.size());
+  text.append("   ").append(door.callerFirstName).append(" ").append(door.callerLastName);
+  text.append(kKeys).append(door.startTime);
   // Long names would push the start time off the row; it ends at the screen's edge.
   text.resize(std::min<std::size_t>(text.size(), kScreenColumns));
   screen.SetColor(kLightCyan, kBlue);
