@@ -13,6 +13,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <utility>
 
 #include "platform/error_report.h"
 #include "platform/line_rate.h"
@@ -297,7 +298,9 @@ bool RealSerialLine::Deliver(int idleLimitMs) {
   std::size_t sent = 0;
   Room room = Room::kReady;
   while (sent < output_.size() && !gone_) {
-    if (blockingFds_ && (room = WaitForRoom(idleLimitMs)) != Room::kReady) break;
+    if (blockingFds_ && !std::exchange(roomReady_, false) &&
+        (room = WaitForRoom(idleLimitMs)) != Room::kReady)
+      break;
     const std::size_t rest = output_.size() - sent;
     const ssize_t written = write(writeFd_, output_.data() + sent,
                                   blockingFds_ ? std::min(rest, kBlockingChunk) : rest);
@@ -380,10 +383,7 @@ char RealSerialLine::ReadChar() {
 
 void RealSerialLine::FillInput() {
   if (gone_) return;
-  if (blockingFds_ && !inputReady_) {
-    pollfd fd{readFd_, POLLIN, 0};
-    if (poll(&fd, 1, 0) <= 0) return;
-  }
+  if (blockingFds_ && !inputReady_ && !LookForInput()) return;
   inputReady_ = false;
   char bytes[512];
   const ssize_t count = read(readFd_, bytes, sizeof bytes);
@@ -396,6 +396,26 @@ void RealSerialLine::FillInput() {
   } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
     gone_ = true;
   }
+}
+
+bool RealSerialLine::LookForInput() {
+  // The look often comes just before the wait that delivers what the door has written:
+  // asking for room now saves that delivery a call of its own. A stop signal pending
+  // leaves the room unknown, so that the delivery still sees it before writing.
+  pollfd fds[3] = {{readFd_, POLLIN, 0}, {-1, 0, 0}, {StopSignalFd(), POLLIN, 0}};
+  nfds_t count = 1;
+  if (!output_.empty()) {
+    if (writeFd_ == readFd_) {
+      fds[0].events |= POLLOUT;
+    } else {
+      fds[1] = {writeFd_, POLLOUT, 0};
+    }
+    count = 3;
+  }
+  if (poll(fds, count, 0) <= 0) return false;
+  const short outputEvents = writeFd_ == readFd_ ? fds[0].revents : fds[1].revents;
+  roomReady_ = (outputEvents & (POLLOUT | kBroken)) == POLLOUT && fds[2].revents == 0;
+  return (fds[0].revents & ~POLLOUT) != 0;
 }
 
 RealSerialLine::WaitEntries RealSerialLine::EntriesForWait(bool wantInput) const {
@@ -466,7 +486,7 @@ void RealSerialLine::Reset() {
   output_.clear();
   input_.clear();
   readPos_ = 0;
-  inputReady_ = false;
+  inputReady_ = roomReady_ = false;
 }
 
 }  // namespace tunx

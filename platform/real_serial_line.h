@@ -114,6 +114,9 @@ class RealSerialLine : public SerialLine {
   void LookAtModemLines();
   void ReportDroppedOnce();
   void FillInput();
+  // Asks whether a blocking descriptor has input; with output waiting, the same call asks
+  // whether it has room too. True when there is input (or the end of it) to read.
+  bool LookForInput();
   void Reset();
 
   RealClock& clock_;
@@ -149,6 +152,10 @@ class RealSerialLine : public SerialLine {
   // Set when the door's last wait found input (or the end of it) that has not been read
   // since: a blocking descriptor is then read without being polled first.
   bool inputReady_ = false;
+  // Set when a look found room for the waiting output: its next write on a blocking
+  // descriptor is made without being polled first. Only the door writes the line, so the
+  // room found can only have grown since.
+  bool roomReady_ = false;
   std::uint64_t charsTaken_ = 0;
   std::uint64_t bytesReceived_ = 0;
   CallerCodec codec_;
