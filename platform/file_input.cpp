@@ -26,13 +26,14 @@ constexpr char kEndOfText = '\x1a';
 
 bool ByteSet::InWord(std::uint64_t word) const {
   constexpr std::uint64_t kHighBits = kOnes << 7;
-  for (std::size_t i = 0; i < count_; ++i) {
-    // A byte of `match` is zero where `word` holds this set byte; the subtraction borrows
-    // into the high bit of exactly the bytes that were zero.
-    const std::uint64_t match = word ^ spread_[i];
-    if (((match - kOnes) & ~match & kHighBits) != 0) return true;
+  std::uint64_t found = 0;
+  for (const std::uint64_t spread : spread_) {
+    // A byte of `match` is zero where `word` holds this set byte. The high bits left by
+    // the subtraction are set only if some byte of `match` is zero: the test is exact.
+    const std::uint64_t match = word ^ spread;
+    found |= (match - kOnes) & ~match;
   }
-  return false;
+  return (found & kHighBits) != 0;
 }
 
 std::size_t ByteSet::CountOthers(const char* from, std::size_t length) const {

@@ -21,11 +21,14 @@ constexpr std::size_t kFileBlockBytes = 16384;
 class ByteSet {
  public:
   constexpr explicit ByteSet(std::string_view bytes) {
-    if (bytes.size() > kMaxBytes) throw std::length_error("too many bytes for a ByteSet");
-    for (char c : bytes) {
+    if (bytes.empty() || bytes.size() > kMaxBytes)
+      throw std::length_error("a ByteSet holds one to four bytes");
+    for (std::size_t i = 0; i < kMaxBytes; ++i) {
+      // Each byte repeated in all eight bytes of a word; the places left over repeat the
+      // first byte, so that every word is tested against all of them without a count.
+      const char c = bytes[i < bytes.size() ? i : 0];
       has_[static_cast<unsigned char>(c)] = true;
-      // Each byte repeated in all eight bytes of a word.
-      spread_[count_++] = static_cast<unsigned char>(c) * kOnes;
+      spread_[i] = static_cast<unsigned char>(c) * kOnes;
     }
   }
   constexpr bool Has(char c) const { return has_[static_cast<unsigned char>(c)]; }
@@ -40,7 +43,6 @@ class ByteSet {
 
   std::array<bool, 256> has_{};
   std::array<std::uint64_t, kMaxBytes> spread_{};
-  std::size_t count_ = 0;
 };
 
 class FileInput {
