@@ -52,7 +52,7 @@ FileInput::FileInput(int fd) : fd_(fd) {}
 
 FileInput::~FileInput() { ::close(fd_); }
 
-bool FileInput::Fill() {
+bool FileInput::Refill() {
   while (begin_ == end_ && !finished_) {
     // A stop signal ends the door here too, however much of the file is still to come.
     ActOnStopSignal();

@@ -61,8 +61,10 @@ class FileInput {
 
  private:
   // Makes sure unread bytes are in the buffer; false at the end of the text or after a
-  // read failure.
-  bool Fill();
+  // read failure. Asked several times a line: the buffer in hand is checked inline.
+  bool Fill() { return begin_ < end_ || Refill(); }
+  // Reads the next block once the buffer is used up.
+  bool Refill();
   // The next byte (0 to 255) without taking it; -1 at the end of the text.
   int Peek();
   int Take();
