@@ -3,18 +3,14 @@
 #include "platform/error_report.h"
 
 namespace tunx {
-namespace {
-DoorState* theState = nullptr;
-Platform* thePlatform = nullptr;
-}  // namespace
+
+DoorState* installed::state = nullptr;
+Platform* installed::platform = nullptr;
 
 void InstallDoor(DoorState& state, Platform& platform) {
-  theState = &state;
-  thePlatform = &platform;
+  installed::state = &state;
+  installed::platform = &platform;
   SetErrorHandler(nullptr);
 }
-
-DoorState& Door() { return *theState; }
-Platform& Host() { return *thePlatform; }
 
 }  // namespace tunx

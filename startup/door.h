@@ -10,8 +10,16 @@ namespace tunx {
 // Everything the routines keep is in the state; installing also puts the default error
 // handler back, so that a new door starts as the program does.
 void InstallDoor(DoorState& state, Platform& platform);
-DoorState& Door();
-Platform& Host();
+
+// Set by InstallDoor only; the routines reach them through Door() and Host(), which are
+// asked hundreds of times a page and so are inline.
+namespace installed {
+extern DoorState* state;
+extern Platform* platform;
+}  // namespace installed
+
+inline DoorState& Door() { return *installed::state; }
+inline Platform& Host() { return *installed::platform; }
 
 // Sets a flag of the door's state for as long as a routine runs, however it is left: how
 // the routines that must not run inside themselves know that they are.
