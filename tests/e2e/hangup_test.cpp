@@ -37,32 +37,50 @@ const HangUpCase kHangUpCases[] = {
 
 void PrintTo(const HangUpCase& c, std::ostream* out) { *out << c.name; }
 
-class HangUp : public DoorCallTest, public ::testing::WithParamInterface<HangUpCase> {};
-
-TEST_P(HangUp, EndsTheDoorWithinASecondAsCarrierLost) {
-  const HangUpCase& c = GetParam();
-  // Four pages of long lines: far more than a pty, a pipe or a socket holds for a caller
-  // that does not read.
-  folder.WriteLines("TUNX1.TXT", NumberedLines("TUNX1", 83, 4000));
-  if (c.line == CallerLine::kSocket) {
-    StartOnBbsSocket();
-  } else {
-    if (c.line != CallerLine::kSerialPty) def.comPort = "STDIO";
-    if (c.line == CallerLine::kStdioSocket) def.comPort = "TELNET";
+// A call on any kind of line the door serves, with a review of four pages of long lines:
+// far more than a pty, a pipe or a socket holds for a caller that does not read.
+class CallOnAnyLine : public DoorCallTest {
+ protected:
+  void StartOn(CallerLine line) {
+    folder.WriteLines("TUNX1.TXT", NumberedLines("TUNX1", 83, 4000));
+    if (line == CallerLine::kSocket) {
+      StartOnBbsSocket();
+      return;
+    }
+    if (line != CallerLine::kSerialPty) {
+      def.comPort = line == CallerLine::kStdioSocket ? "TELNET" : "STDIO";
+    }
     DoorLaunch launch;
-    launch.line = c.line;
-    launch.telnet = c.line == CallerLine::kStdioSocket;
+    launch.line = line;
+    launch.telnet = line == CallerLine::kStdioSocket;
     folder.WriteDoorDef(def);
     folder.WriteSysDropFile(sys);
     Launch(launch);
   }
-  door->AwaitCallerText("(Q)UIT");
-  door->Send("c\r");
-  door->AwaitCallerText(" SELECT A NUMBER ->");
-  if (c.moment == Moment::kInTheMiddleOfAPage) {
+
+  // Past the title to the menu.
+  void ReachMenu() {
+    door->AwaitCallerText("(Q)UIT");
+    door->Send("c\r");
+    door->AwaitCallerText(" SELECT A NUMBER ->");
+  }
+
+  // Into the review's pages, where the caller stops reading.
+  void StopReadingInAPage() {
     door->Send("1;c;c;c\r");
     door->AwaitCallerText("TUNX1 line 3.");
     door->StopReading();
+  }
+};
+
+class HangUp : public CallOnAnyLine, public ::testing::WithParamInterface<HangUpCase> {};
+
+TEST_P(HangUp, EndsTheDoorWithinASecondAsCarrierLost) {
+  const HangUpCase& c = GetParam();
+  StartOn(c.line);
+  ReachMenu();
+  if (c.moment == Moment::kInTheMiddleOfAPage) {
+    StopReadingInAPage();
     // The door fills the line and then waits for room in it.
     ASSERT_FALSE(door->AwaitExit(Millis(300)).has_value()) << door->Report();
   }
@@ -108,31 +126,15 @@ const StallCase kStallCases[] = {
 
 void PrintTo(const StallCase& c, std::ostream* out) { *out << c.name; }
 
-class StalledCaller : public DoorCallTest, public ::testing::WithParamInterface<StallCase> {};
+class StalledCaller : public CallOnAnyLine, public ::testing::WithParamInterface<StallCase> {};
 
 TEST_P(StalledCaller, GivesWayToTheCallsOwnDeadline) {
   const StallCase& c = GetParam();
-  folder.WriteLines("TUNX1.TXT", NumberedLines("TUNX1", 83, 4000));
   def.inactivityMinutes = c.inactivityMinutes;
   def.minutesAllowed = c.minutesAllowed;
-  if (c.line == CallerLine::kSocket) {
-    StartOnBbsSocket();
-  } else {
-    if (c.line == CallerLine::kStdioPipes) def.comPort = "STDIO";
-    if (c.line == CallerLine::kStdioSocket) def.comPort = "TELNET";
-    DoorLaunch launch;
-    launch.line = c.line;
-    launch.telnet = c.line == CallerLine::kStdioSocket;
-    folder.WriteDoorDef(def);
-    folder.WriteSysDropFile(sys);
-    Launch(launch);
-  }
-  door->AwaitCallerText("(Q)UIT");
-  door->Send("c\r");
-  door->AwaitCallerText(" SELECT A NUMBER ->");
-  door->Send("1;c;c;c\r");
-  door->AwaitCallerText("TUNX1 line 3.");
-  door->StopReading();
+  StartOn(c.line);
+  ReachMenu();
+  StopReadingInAPage();
   const std::optional<int> status = door->AwaitExit(Millis(20000));
   ASSERT_TRUE(status.has_value()) << "a caller who does not read holds the door\n"
                                   << door->Report();
