@@ -267,6 +267,25 @@ void RealSerialLine::Write(std::string_view bytes) {
   if (output_.size() >= kDeliverAt) Flush();
 }
 
+void RealSerialLine::WritePieces(std::span<const std::string_view> pieces) {
+  // While nothing can hold up or drop a piece (the line open, the caller there and taking
+  // output, no codec, and all of them short of the delivery mark), each piece's Write
+  // would only append it: they are appended without asking again.
+  std::size_t queued = output_.size();
+  for (const std::string_view piece : pieces) queued += piece.size();
+  if (open_ && !gone_ && !stalled_ && codec_.Plain() && queued < kDeliverAt) {
+    // Made room for once, then copied in.
+    std::size_t at = output_.size();
+    output_.resize(queued);
+    for (const std::string_view piece : pieces) {
+      std::copy(piece.begin(), piece.end(), output_.begin() + static_cast<std::ptrdiff_t>(at));
+      at += piece.size();
+    }
+    return;
+  }
+  SerialLine::WritePieces(pieces);
+}
+
 void RealSerialLine::Flush() {
   while (open_ && !output_.empty()) {
     if (Deliver(kUntilTheDeadline)) return;

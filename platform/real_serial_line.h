@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,7 @@ class RealSerialLine : public SerialLine {
   void Open(const std::string& openText) override;
   bool IsOpen() const override { return open_; }
   void Write(std::string_view bytes) override;
+  void WritePieces(std::span<const std::string_view> pieces) override;
   bool CharWaiting() override;
   char ReadChar() override;
   void Close() override;

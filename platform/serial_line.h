@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ class SerialLine {
   // a write no longer than the output deadline; what they never took is dropped. Writing
   // to a line that is not open reports code 52.
   virtual void Write(std::string_view bytes) = 0;
+  // Queues the pieces in order, each one exactly as Write would.
+  virtual void WritePieces(std::span<const std::string_view> pieces) {
+    for (const std::string_view piece : pieces) Write(piece);
+  }
   // Whether a received character is waiting; reports code 52 when the line is not open.
   virtual bool CharWaiting() = 0;
   // Takes one received character; reports code 52 when the line is not open.

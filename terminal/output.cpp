@@ -1,6 +1,10 @@
 #include "terminal/output.h"
 
+#include <array>
+#include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "startup/door.h"
 #include "supervision/call_clock.h"
@@ -70,16 +74,19 @@ void EmitText() {
   }
   if (!door.localMode) {
     // Piece by piece into the line's own queue, which keeps its room from one output to
-    // the next: an output costs no allocation.
-    SerialLine& line = Host().line;
+    // the next: an output costs no allocation. The line takes them in one call.
+    std::string position;
+    std::array<std::string_view, 5> pieces;
+    std::size_t count = 0;
     if (positioned) {
-      line.Write("\x1b[" + std::to_string(door.cursorRow) + ";" + std::to_string(door.cursorCol) +
-                 "H");
+      position = "\x1b[" + std::to_string(door.cursorRow) + ";" + std::to_string(door.cursorCol) + "H";
+      pieces[count++] = position;
     }
-    line.Write(door.sendText);
-    if (lineEnd) line.Write("\r");
-    if (door.colorOn == kFlagOn) line.Write(door.ansiReset);
-    if (lineEnd && door.sendLineFeeds) line.Write(door.lineFeed);
+    pieces[count++] = door.sendText;
+    if (lineEnd) pieces[count++] = "\r";
+    if (door.colorOn == kFlagOn) pieces[count++] = door.ansiReset;
+    if (lineEnd && door.sendLineFeeds) pieces[count++] = door.lineFeed;
+    Host().line.WritePieces(std::span(pieces.data(), count));
     CheckCarrier();
   }
   RunTimeChecks();

@@ -261,6 +261,28 @@ std::string Pattern(std::size_t size) {
   return bytes;
 }
 
+// Pieces handed over together behave as one Write each: gathered while short of the
+// delivery mark, delivered as soon as they reach it, each one refused on a closed line.
+TEST_F(RealSerialLineTest, PiecesHandedOverTogetherAreWrittenOneByOne) {
+  const std::string_view refused[] = {"lost", "\r\n"};
+  line.WritePieces(refused);
+  EXPECT_THAT(errors.Codes(), ElementsAre(52, 52));
+
+  line.Open("COM1: 19200,N,8,1");
+  const std::string text = Pattern(4096 - 6);  // with the three pieces after it, the mark exactly
+  const std::string_view shortOfTheMark[] = {"\x1b[0m", "", "\r", "\n"};
+  line.WritePieces(shortOfTheMark);
+  EXPECT_FALSE(pty.FarSideHasInput()) << "small pieces are gathered";
+  line.Flush();
+  EXPECT_EQ(pty.ReadAtFarSide(6, 1000), "\x1b[0m\r\n");
+
+  const std::string_view toTheMark[] = {text, "\r", "\n", "\x1b[0m"};
+  line.WritePieces(toTheMark);
+  const std::string received = pty.ReadAtFarSide(text.size() + 6, 1000);
+  EXPECT_TRUE(received == text + "\r\n\x1b[0m") << "reaching the mark delivers at once";
+  EXPECT_THAT(errors.Codes(), ElementsAre(52, 52));
+}
+
 TEST_F(RealSerialLineTest, ALargeOutputToASlowReaderArrivesWholeAndInOrder) {
   const std::string sent = Pattern(100 * 1024);
   line.Open("COM1: 19200,N,8,1");
