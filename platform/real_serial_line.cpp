@@ -39,6 +39,16 @@ int OpenFailureCode(int err) {
   return code == ErrorCode::kDeviceIoError ? ErrorCode::kDeviceFault : code;
 }
 
+// Whether one descriptor can carry both directions of the other's file: the same file,
+// opened for reading and writing.
+bool OneFileForBoth(int readFd, int writeFd) {
+  struct stat in {};
+  struct stat out {};
+  const int mode = fcntl(readFd, F_GETFL);
+  return mode >= 0 && (mode & O_ACCMODE) == O_RDWR && fstat(readFd, &in) == 0 &&
+         fstat(writeFd, &out) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
 // What a failed open of a device means to the sysop who has to put it right.
 std::string OpenCause(int err, const std::string& path) {
   switch (err) {
@@ -203,7 +213,9 @@ void RealSerialLine::OpenStdio() {
     restoreMode_ = true;
   }
   readFd_ = STDIN_FILENO;
-  writeFd_ = STDOUT_FILENO;
+  // Most often both are one terminal: read and written through one descriptor, it is one
+  // entry in every wait instead of two.
+  writeFd_ = OneFileForBoth(STDIN_FILENO, STDOUT_FILENO) ? STDIN_FILENO : STDOUT_FILENO;
   onStdio_ = true;
   blockingFds_ = true;
   open_ = true;

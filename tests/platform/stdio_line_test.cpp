@@ -114,5 +114,44 @@ TEST(StdioTerminalLine, IsRawWhileOpenAndGivenBackOnClose) {
   EXPECT_THAT(errors.Codes(), IsEmpty());
 }
 
+// A terminal on both standard input and output is carried through one descriptor when
+// input may also be written; a read-only input leaves the writing to standard output.
+TEST(StdioTerminalLine, UsesOneDescriptorOnlyWhereInputMayBeWritten) {
+  struct Case {
+    const char* what;
+    int inputMode;
+    bool oneDescriptor;
+  };
+  for (const Case& c : {Case{"opened for both", O_RDWR, true},
+                        Case{"input opened read-only", O_RDONLY, false}}) {
+    SCOPED_TRACE(c.what);
+    const PtyPair pty;
+    const ErrorRecord errors;
+    const support::UniqueFd in(open(pty.SlavePath().c_str(), c.inputMode | O_NOCTTY));
+    ASSERT_GE(in.Get(), 0);
+    Redirect input{STDIN_FILENO, in.Get()};
+    Redirect output{STDOUT_FILENO, pty.Slave()};
+    RealClock clock;
+    RealSerialLine line{clock};
+    line.Open("STDIO: 2400,N,8,1");
+    const bool one = line.WriteFd() == line.ReadFd();
+    line.Write("HELLO");
+    line.Flush();
+    const std::string arrived = pty.ReadAtFarSide(5, 2000);
+    pty.SendFromFarSide("k");
+    const bool keyArrived = pty.AwaitDoorSide(2000);
+    const char key = line.ReadChar();
+    line.Close();
+    output.Restore();
+    input.Restore();
+
+    EXPECT_EQ(one, c.oneDescriptor);
+    EXPECT_EQ(arrived, "HELLO");
+    EXPECT_TRUE(keyArrived);
+    EXPECT_EQ(key, 'k');
+    EXPECT_THAT(errors.Codes(), IsEmpty());
+  }
+}
+
 }  // namespace
 }  // namespace tunx::testing
