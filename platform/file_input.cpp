@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -24,25 +25,39 @@ constexpr char kEndOfText = '\x1a';
 
 }  // namespace
 
-bool ByteSet::InWord(std::uint64_t word) const {
-  constexpr std::uint64_t kHighBits = kOnes << 7;
-  std::uint64_t found = 0;
-  for (const std::uint64_t spread : spread_) {
-    // A byte of `match` is zero where `word` holds this set byte. The high bits left by
-    // the subtraction are set only if some byte of `match` is zero: the test is exact.
-    const std::uint64_t match = word ^ spread;
-    found |= (match - kOnes) & ~match;
-  }
-  return (found & kHighBits) != 0;
+namespace {
+
+// Sixteen bytes compared at once (the compiler's vector extension: one instruction each
+// on a machine with vector registers, plain word code on one without).
+using Block = unsigned char __attribute__((vector_size(16)));
+
+// Where in `half` (eight bytes of a comparison, 0xff where a set byte is) the first one is.
+std::size_t FirstMarked(std::uint64_t half) {
+  const int bits = std::endian::native == std::endian::little ? std::countr_zero(half)
+                                                               : std::countl_zero(half);
+  return static_cast<std::size_t>(bits) / 8;
 }
 
+}  // namespace
+
 std::size_t ByteSet::CountOthers(const char* from, std::size_t length) const {
-  // A review line is mostly bytes outside the set: they are passed over a word at a time,
-  // and only the word that holds a set byte is looked at byte by byte.
+  // A review line is mostly bytes outside the set: they are passed over sixteen at a time,
+  // each block compared with all the set's bytes at once, and the first set byte of the
+  // block that holds one is read off the comparison.
+  Block set[kMaxBytes];
+  for (std::size_t i = 0; i < kMaxBytes; ++i) {
+    const std::uint64_t halves[2] = {spread_[i], spread_[i]};
+    std::memcpy(&set[i], halves, sizeof set[i]);
+  }
   std::size_t count = 0;
-  for (std::uint64_t word; count + sizeof word <= length; count += sizeof word) {
-    std::memcpy(&word, from + count, sizeof word);
-    if (InWord(word)) break;
+  for (Block block; count + sizeof block <= length; count += sizeof block) {
+    std::memcpy(&block, from + count, sizeof block);
+    auto found = block == set[0];
+    for (std::size_t i = 1; i < kMaxBytes; ++i) found |= block == set[i];
+    std::uint64_t halves[2];
+    std::memcpy(halves, &found, sizeof halves);
+    if (halves[0] != 0) return count + FirstMarked(halves[0]);
+    if (halves[1] != 0) return count + sizeof halves[0] + FirstMarked(halves[1]);
   }
   while (count < length && !Has(from[count])) ++count;
   return count;

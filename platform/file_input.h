@@ -25,7 +25,7 @@ class ByteSet {
       throw std::length_error("a ByteSet holds one to four bytes");
     for (std::size_t i = 0; i < kMaxBytes; ++i) {
       // Each byte repeated in all eight bytes of a word; the places left over repeat the
-      // first byte, so that every word is tested against all of them without a count.
+      // first byte, so that every block is tested against all of them without a count.
       const char c = bytes[i < bytes.size() ? i : 0];
       has_[static_cast<unsigned char>(c)] = true;
       spread_[i] = static_cast<unsigned char>(c) * kOnes;
@@ -38,8 +38,6 @@ class ByteSet {
  private:
   static constexpr std::size_t kMaxBytes = 4;
   static constexpr std::uint64_t kOnes = 0x0101010101010101;
-  // Whether one of the eight bytes of `word` is in the set.
-  bool InWord(std::uint64_t word) const;
 
   std::array<bool, 256> has_{};
   std::array<std::uint64_t, kMaxBytes> spread_{};

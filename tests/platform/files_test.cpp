@@ -41,7 +41,7 @@ std::vector<int> reported;
 
 void RecordCode(int code) { reported.push_back(code); }
 
-// The word-at-a-time scan must stop at a set byte wherever it falls in or across a word,
+// The block-at-a-time scan must stop at a set byte wherever it falls in or across a block,
 // for every byte of the set, among bytes of every value, and never look past the length.
 TEST(ByteSetTest, CountsTheBytesBeforeTheFirstSetByteWhereverItFalls) {
   constexpr ByteSet kSets[] = {ByteSet("\r\n"), ByteSet(",\r\n"), ByteSet("\""),
@@ -52,7 +52,7 @@ TEST(ByteSetTest, CountsTheBytesBeforeTheFirstSetByteWhereverItFalls) {
     for (int value = 0; value < 256; ++value) {
       if (!kSets[set].Has(static_cast<char>(value))) others += static_cast<char>(value);
     }
-    for (std::size_t length = 0; length <= 20; ++length) {
+    for (std::size_t length = 0; length <= 40; ++length) {
       for (std::size_t at = 0; at <= length; ++at) {
         for (const char stop : kSetBytes[set]) {
           SCOPED_TRACE(::testing::Message() << "set " << set << ", length " << length << ", at "
