@@ -97,8 +97,13 @@ int Files::OpenInput(const std::string& path, InputKind kind) {
 }
 
 FileInput* Files::Find(int handle) {
+  if (lastFile_ != nullptr && handle == lastHandle_) return lastFile_;
   const auto found = open_.find(handle);
-  if (found != open_.end()) return found->second.get();
+  if (found != open_.end()) {
+    lastHandle_ = handle;
+    lastFile_ = found->second.get();
+    return lastFile_;
+  }
   ReportError(ErrorCode::kBadFileNameOrNumber);
   return nullptr;
 }
@@ -135,9 +140,15 @@ std::string Files::ReadRecord(int handle, long number, std::size_t length) {
   return file != nullptr ? file->ReadRecord(number, length) : std::string();
 }
 
-void Files::Close(int handle) { open_.erase(handle); }
+void Files::Close(int handle) {
+  if (handle == lastHandle_) lastFile_ = nullptr;
+  open_.erase(handle);
+}
 
-void Files::CloseAll() { open_.clear(); }
+void Files::CloseAll() {
+  lastFile_ = nullptr;
+  open_.clear();
+}
 
 bool Files::IsOpen(int handle) const { return open_.contains(handle); }
 

@@ -77,6 +77,10 @@ class Files {
 
   std::string root_;
   std::map<int, std::unique_ptr<FileInput>> open_;
+  // The file Find found last (a page asks for the same one line after line); forgotten
+  // when it is closed.
+  int lastHandle_ = 0;
+  FileInput* lastFile_ = nullptr;
   int nextHandle_ = 1;
 };
 

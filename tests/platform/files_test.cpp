@@ -496,6 +496,26 @@ TEST_F(FilesTest, AHandleThatIsNotOpenReportsBadFileNumber) {
   }
 }
 
+// The file last read is remembered for the next read: closing it, alone or with all the
+// others, must leave its handle not open all the same.
+TEST_F(FilesTest, AHandleReadJustBeforeItIsClosedIsNotOpenAfterwards) {
+  Write("FILE.TXT", "one\r\ntwo\r\n");
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "all closed" : "closed alone");
+    const int handle = files_.OpenInput("FILE.TXT");
+    EXPECT_EQ(files_.ReadLine(handle), "one");
+    if (all) {
+      files_.CloseAll();
+    } else {
+      files_.Close(handle);
+    }
+    EXPECT_TRUE(files_.AtEnd(handle));
+    EXPECT_EQ(files_.ReadLine(handle), "");
+    EXPECT_THAT(TakeCodes(), ElementsAre(ErrorCode::kBadFileNameOrNumber,
+                                         ErrorCode::kBadFileNameOrNumber));
+  }
+}
+
 TEST_F(FilesTest, WritesIntoAMissingFolderReportPathNotFound) {
   files_.CreateEmpty("NODIR/NEW.TXT");
   files_.AppendLine("NODIR/ERRORS.DOR", "line");
