@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,13 @@ constexpr Millis kIdle{10000};
 constexpr int kCrowdSize = 40;
 constexpr int kCrowdRounds = 20;
 constexpr int kSoloPagesPerRound = 5;
-const std::vector<int> kCrowdCpus = {0, 1};
+
+struct Options {
+  bool check = false;
+  // Where the 40 copies page at once: two processors, 0 and 1 unless the sysop names two
+  // others that nothing else is using.
+  std::vector<int> crowdCpus = {0, 1};
+};
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -154,7 +161,7 @@ void Print(const std::vector<Row>& rows) {
   }
 }
 
-int Run(bool check) {
+int Run(const Options& options) {
   DoorFolder doorFolder;
   PrepareFolder(doorFolder);
   DoorLaunch doorLaunch;
@@ -210,9 +217,9 @@ int Run(bool check) {
 
   // Many at once on two processors, each against one of its kind paging alone there.
   DoorLaunch doorPinned = doorLaunch;
-  doorPinned.cpus = kCrowdCpus;
+  doorPinned.cpus = options.crowdCpus;
   DoorLaunch minimalPinned = minimalLaunch;
-  minimalPinned.cpus = kCrowdCpus;
+  minimalPinned.cpus = options.crowdCpus;
   Crowd doorCrowd(doorFolder.Path(), doorPinned, kCrowdSize);
   Crowd minimalCrowd(minimalFolder.Path(), minimalPinned, kCrowdSize);
   doorCrowd.OpenFile();
@@ -239,7 +246,9 @@ int Run(bool check) {
   rows.push_back(Ratio("CPU per page, schedstat", "ms", doorCpuMs, minimalCpuMs, 1.2));
   rows.push_back(Ratio("echo of a typed key (median)", "ms", Median(door.Times().echoMs),
                        Median(minimal.Times().echoMs), 1.05));
-  rows.push_back({std::to_string(kCrowdSize) + " at once on 2 cores: page time growth",
+  rows.push_back({std::to_string(kCrowdSize) + " at once on cores " +
+                      std::to_string(options.crowdCpus[0]) + "," +
+                      std::to_string(options.crowdCpus[1]) + ": page time growth",
                   Format("%.2fx", doorGrowth), Format("%.2fx", minimalGrowth),
                   Format("<= +10%% (%+.0f%%)", (doorGrowth / minimalGrowth - 1) * 100),
                   doorGrowth <= 1.1 * minimalGrowth});
@@ -254,24 +263,43 @@ int Run(bool check) {
   Print(rows);
   const bool allMet = std::all_of(rows.begin(), rows.end(), [](const Row& row) { return row.met; });
   if (!allMet) std::printf("%s\n", "targets missed");
-  return check && !allMet ? 1 : 0;
+  return options.check && !allMet ? 1 : 0;
+}
+
+// Two processor numbers, "A,B".
+std::optional<std::vector<int>> ParseCpuPair(const char* text) {
+  int first = -1;
+  int second = -1;
+  char end = 0;
+  if (std::sscanf(text, "%d,%d%c", &first, &second, &end) != 2 || first < 0 || second < 0 ||
+      first == second) {
+    return std::nullopt;
+  }
+  return std::vector<int>{first, second};
 }
 
 }  // namespace
 }  // namespace tunx::bench
 
 int main(int argc, char** argv) {
-  bool check = false;
+  tunx::bench::Options options;
   for (int i = 1; i < argc; ++i) {
+    const std::optional<std::vector<int>> cpus =
+        std::strcmp(argv[i], "--crowd-cpus") == 0 && i + 1 < argc
+            ? tunx::bench::ParseCpuPair(argv[i + 1])
+            : std::nullopt;
     if (std::strcmp(argv[i], "--check") == 0) {
-      check = true;
+      options.check = true;
+    } else if (cpus) {
+      options.crowdCpus = *cpus;
+      ++i;
     } else {
-      std::fprintf(stderr, "usage: tunx_bench [--check]\n");
+      std::fprintf(stderr, "usage: tunx_bench [--check] [--crowd-cpus A,B]\n");
       return 2;
     }
   }
   try {
-    return tunx::bench::Run(check);
+    return tunx::bench::Run(options);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "benchmark failed: %s\n", error.what());
     return 2;
