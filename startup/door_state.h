@@ -122,6 +122,10 @@ struct DoorState {
   std::string typeAhead;
   // The second of the day after which ReadLine logs the caller off (ReadLine).
   float inputDeadline = 0;
+  // inactivityMinutes as a number, and the text it was worked out from: worked out again
+  // only when the text has changed (CountInactivityFromNow, at every prompt).
+  std::string inactivityMinutesRead;
+  float inactivityMinutesValue = 0;
   // Colours of the next output, ANSI order 0 to 7 (the caller of SendLine; SetColor).
   float fgColor = 0;
   float bgColor = 0;

@@ -91,7 +91,13 @@ void StackAnswers() {
 
 void CountInactivityFromNow() {
   DoorState& door = Door();
-  door.inputDeadline = SecondsOfDay() + 60 * NumberValue(door.inactivityMinutes);
+  // The empty text and 0 agree, as they do from the start. A report from NumberValue that
+  // ends the door leaves both as they were.
+  if (door.inactivityMinutes != door.inactivityMinutesRead) {
+    door.inactivityMinutesValue = NumberValue(door.inactivityMinutes);
+    door.inactivityMinutesRead = door.inactivityMinutes;
+  }
+  door.inputDeadline = SecondsOfDay() + 60 * door.inactivityMinutesValue;
 }
 
 std::optional<std::int64_t> OutputDeadlineSecond() {
