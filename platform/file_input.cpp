@@ -41,23 +41,34 @@ std::size_t FirstMarked(std::uint64_t half) {
 }  // namespace
 
 std::size_t ByteSet::CountOthers(const char* from, std::size_t length) const {
+  switch (size_) {
+    case 1:
+      return CountOthersOf<1>(from, length);
+    case 2:
+      return CountOthersOf<2>(from, length);
+    case 3:
+      return CountOthersOf<3>(from, length);
+    default:
+      return CountOthersOf<4>(from, length);
+  }
+}
+
+template <std::size_t kBytes>
+std::size_t ByteSet::CountOthersOf(const char* from, std::size_t length) const {
   // A review line is mostly bytes outside the set: they are passed over sixteen at a time,
   // each block compared with all the set's bytes at once, and the first set byte of the
   // block that holds one is read off the comparison.
-  Block set[kMaxBytes];
-  for (std::size_t i = 0; i < kMaxBytes; ++i) {
-    const std::uint64_t halves[2] = {spread_[i], spread_[i]};
-    std::memcpy(&set[i], halves, sizeof set[i]);
-  }
+  Block set[kBytes];
+  std::memcpy(set, spread_.data(), sizeof set);
   std::size_t count = 0;
   for (Block block; count + sizeof block <= length; count += sizeof block) {
     std::memcpy(&block, from + count, sizeof block);
     auto found = block == set[0];
-    for (std::size_t i = 1; i < kMaxBytes; ++i) found |= block == set[i];
+    for (std::size_t i = 1; i < kBytes; ++i) found |= block == set[i];
     std::uint64_t halves[2];
     std::memcpy(halves, &found, sizeof halves);
-    if (halves[0] != 0) return count + FirstMarked(halves[0]);
-    if (halves[1] != 0) return count + sizeof halves[0] + FirstMarked(halves[1]);
+    if ((halves[0] | halves[1]) == 0) continue;
+    return count + (halves[0] != 0 ? FirstMarked(halves[0]) : 8 + FirstMarked(halves[1]));
   }
   while (count < length && !Has(from[count])) ++count;
   return count;

@@ -20,15 +20,14 @@ constexpr std::size_t kFileBlockBytes = 16384;
 // A small set of byte values, looked up in one step.
 class ByteSet {
  public:
-  constexpr explicit ByteSet(std::string_view bytes) {
+  constexpr explicit ByteSet(std::string_view bytes) : size_(bytes.size()) {
     if (bytes.empty() || bytes.size() > kMaxBytes)
       throw std::length_error("a ByteSet holds one to four bytes");
-    for (std::size_t i = 0; i < kMaxBytes; ++i) {
-      // Each byte repeated in all eight bytes of a word; the places left over repeat the
-      // first byte, so that every block is tested against all of them without a count.
-      const char c = bytes[i < bytes.size() ? i : 0];
-      has_[static_cast<unsigned char>(c)] = true;
-      spread_[i] = static_cast<unsigned char>(c) * kOnes;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      // Each byte repeated in all sixteen bytes of a block.
+      const auto c = static_cast<unsigned char>(bytes[i]);
+      has_[c] = true;
+      spread_[2 * i] = spread_[2 * i + 1] = c * kOnes;
     }
   }
   constexpr bool Has(char c) const { return has_[static_cast<unsigned char>(c)]; }
@@ -38,9 +37,13 @@ class ByteSet {
  private:
   static constexpr std::size_t kMaxBytes = 4;
   static constexpr std::uint64_t kOnes = 0x0101010101010101;
+  // CountOthers for a set of kBytes bytes: each block is compared with those alone.
+  template <std::size_t kBytes>
+  std::size_t CountOthersOf(const char* from, std::size_t length) const;
 
+  std::size_t size_;
   std::array<bool, 256> has_{};
-  std::array<std::uint64_t, kMaxBytes> spread_{};
+  alignas(16) std::array<std::uint64_t, 2 * kMaxBytes> spread_{};
 };
 
 class FileInput {

@@ -45,8 +45,8 @@ void RecordCode(int code) { reported.push_back(code); }
 // for every byte of the set, among bytes of every value, and never look past the length.
 TEST(ByteSetTest, CountsTheBytesBeforeTheFirstSetByteWhereverItFalls) {
   constexpr ByteSet kSets[] = {ByteSet("\r\n"), ByteSet(",\r\n"), ByteSet("\""),
-                               ByteSet("\x80\xff\x01")};
-  const std::string_view kSetBytes[] = {"\r\n", ",\r\n", "\"", "\x80\xff\x01"};
+                               ByteSet("\x80\xff\x01"), ByteSet(" \t\r\n")};
+  const std::string_view kSetBytes[] = {"\r\n", ",\r\n", "\"", "\x80\xff\x01", " \t\r\n"};
   for (std::size_t set = 0; set < std::size(kSets); ++set) {
     std::string others;
     for (int value = 0; value < 256; ++value) {
