@@ -1,8 +1,8 @@
 // Measures the door against its targets on the machine it runs on, each against a minimal
 // pager on the same kind of line in one run that takes the two turn about: idle cost at the
 // menu, at a page prompt and in a chat, page and echo latency, CPU per page, 40 copies
-// paging at once on two processors, start-up time and peak memory. With --check it exits 1 when a target
-// is missed.
+// paging at once on two processors, start-up time and peak memory. With --check it exits 1
+// when a target is missed.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

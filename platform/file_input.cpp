@@ -199,7 +199,8 @@ std::string FileInput::ReadRecord(long number, std::size_t length) {
     return {};
   }
   const auto index = static_cast<unsigned long long>(number - 1);
-  const auto maxRecords = static_cast<unsigned long long>(std::numeric_limits<off_t>::max()) / length;
+  const auto maxRecords =
+      static_cast<unsigned long long>(std::numeric_limits<off_t>::max()) / length;
   if (index >= maxRecords) {
     ReportError(ErrorCode::kInputPastEnd);
     return {};

@@ -79,7 +79,8 @@ void EmitText() {
     std::array<std::string_view, 5> pieces;
     std::size_t count = 0;
     if (positioned) {
-      position = "\x1b[" + std::to_string(door.cursorRow) + ";" + std::to_string(door.cursorCol) + "H";
+      position =
+          "\x1b[" + std::to_string(door.cursorRow) + ";" + std::to_string(door.cursorCol) + "H";
       pieces[count++] = position;
     }
     pieces[count++] = door.sendText;
