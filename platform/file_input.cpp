@@ -23,10 +23,6 @@ constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 // DOS marks the end of a text file with Ctrl-Z; nothing after it belongs to the text.
 constexpr char kEndOfText = '\x1a';
 
-}  // namespace
-
-namespace {
-
 // Sixteen bytes compared at once (the compiler's vector extension: one instruction each
 // on a machine with vector registers, plain word code on one without).
 using Block = unsigned char __attribute__((vector_size(16)));
