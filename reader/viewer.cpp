@@ -1,5 +1,7 @@
 #include "reader/viewer.h"
 
+#include <string>
+
 #include "reader/menu.h"
 #include "startup/door.h"
 #include "terminal/output.h"
@@ -9,23 +11,31 @@ namespace {
 
 constexpr int kPageLines = 20;
 
-}  // namespace
+// The viewer's file is closed however the viewer is left: at the end of the file, at a
+// Quit, and when the error trap goes back to the menu or ends the call from inside it.
+class ViewedFile {
+ public:
+  explicit ViewedFile(const std::string& name) {
+    Door().viewedFile = Host().files.OpenInput(name);
+  }
+  ~ViewedFile() {
+    int& file = Door().viewedFile;
+    // An exit path may already have closed every file.
+    if (file != 0 && Host().files.IsOpen(file)) Host().files.Close(file);
+    file = 0;
+  }
+  ViewedFile(const ViewedFile&) = delete;
+  ViewedFile& operator=(const ViewedFile&) = delete;
+};
 
-void CloseViewedFile() {
-  int& file = Door().viewedFile;
-  // An exit path or the error trap's Quit may already have closed it.
-  if (file != 0 && Host().files.IsOpen(file)) Host().files.Close(file);
-  file = 0;
-}
+}  // namespace
 
 void ViewTextFile() {
   DoorState& door = Door();
   Files& files = Host().files;
-  // A file that an error abandoned mid-page is still open.
-  CloseViewedFile();
   if (!files.Exists(door.viewFileName)) files.CreateEmpty(door.viewFileName);
   ClearScreen();
-  door.viewedFile = files.OpenInput(door.viewFileName);
+  const ViewedFile viewed(door.viewFileName);
   const int file = door.viewedFile;
   door.pageLineCount = 0;
   // One piece for the whole file: its room, and the view line's, is reused from line to line.
@@ -52,7 +62,6 @@ void ViewTextFile() {
     SendLine();
   }
   PagePrompt();
-  CloseViewedFile();
 }
 
 }  // namespace tunx

@@ -158,7 +158,7 @@ struct DoorState {
   // The drop file's handle while a reader has it open, 0 otherwise (OpenDropFile,
   // CloseDropFile).
   int dropFile = 0;
-  // The text file the viewer has open, 0 when none (ViewTextFile, CloseViewedFile).
+  // The text file the viewer has open, 0 when none (ViewTextFile).
   int viewedFile = 0;
   // Set while the time checks run, so that the message one of them sends does not start
   // the checks again (the output routines).
