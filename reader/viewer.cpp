@@ -1,5 +1,6 @@
 #include "reader/viewer.h"
 
+#include <cstddef>
 #include <string>
 
 #include "reader/menu.h"
@@ -28,6 +29,26 @@ class ViewedFile {
   ViewedFile& operator=(const ViewedFile&) = delete;
 };
 
+// The pieces of a long line sent so far, kept for a chat at the line's end, and dropped
+// however the line is left. Of a line longer than kLongestKept, the last kLongestKept bytes
+// before its last piece are kept, so that memory stays bounded.
+class SentPieces {
+ public:
+  SentPieces() = default;
+  ~SentPieces() { Door().lineSentBefore.clear(); }
+  SentPieces(const SentPieces&) = delete;
+  SentPieces& operator=(const SentPieces&) = delete;
+
+  void Keep(const std::string& piece) {
+    std::string& kept = Door().lineSentBefore;
+    kept += piece;
+    if (kept.size() > kLongestKept) kept.erase(0, kept.size() - kLongestKept);
+  }
+
+ private:
+  static constexpr std::size_t kLongestKept = 16 * kMaxLineBytes;
+};
+
 }  // namespace
 
 void ViewTextFile() {
@@ -52,9 +73,11 @@ void ViewTextFile() {
     }
     // A line longer than one piece goes out a piece at a time, with its line end after
     // the last, so that memory stays bounded however long the line.
+    SentPieces sent;
     while (!piece.lineEnds) {
       door.ioText = door.viewLine;
       SendText();
+      sent.Keep(door.viewLine);
       files.ReadLinePiece(file, piece);
       door.viewLine.swap(piece.text);
     }
