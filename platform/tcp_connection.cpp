@@ -39,8 +39,9 @@ std::optional<HostPort> SplitHostPort(const std::string& text) {
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
     host = host.substr(1, host.size() - 2);
   }
-  const bool digits = !port.empty() && port.size() <= 5 &&
-                      std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const bool digits =
+      !port.empty() && port.size() <= 5 && std::all_of(port.begin(), port.end(), isDigit);
   if (host.empty() || !digits) return std::nullopt;
   const int number = std::stoi(port);
   if (number < 1 || number > kHighestPort) return std::nullopt;
@@ -126,8 +127,8 @@ TcpConnection ConnectTcp(const std::string& hostPort, int limitMs) {
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* addresses = nullptr;
-  if (const int failed = getaddrinfo(target->host.c_str(), target->port.c_str(), &hints, &addresses);
-      failed != 0) {
+  const int failed = getaddrinfo(target->host.c_str(), target->port.c_str(), &hints, &addresses);
+  if (failed != 0) {
     const bool unknown = failed == EAI_NONAME || failed == EAI_NODATA || failed == EAI_FAIL;
     return Failure(ErrorCode::kBadFileNameOrNumber,
                    unknown ? "no such host" : std::string(gai_strerror(failed)));
@@ -135,8 +136,10 @@ TcpConnection ConnectTcp(const std::string& hostPort, int limitMs) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
   int err = ECONNREFUSED;
   int fd = -1;
-  for (const addrinfo* address = addresses; address != nullptr && fd < 0; address = address->ai_next) {
+  for (const addrinfo* address = addresses; address != nullptr && fd < 0;
+       address = address->ai_next) {
     fd = ConnectTo(*address, deadline, err);
+    // The time allowed is used up: the next address would get none.
     if (err == ETIMEDOUT) break;
   }
   freeaddrinfo(addresses);

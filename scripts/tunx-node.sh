@@ -78,7 +78,8 @@ done
 door=$home/tunx
 [ -x "$door" ] || door=$(command -v tunx) || fail "no door: neither $home/tunx nor tunx on the PATH"
 if [ -n "$port" ]; then
-  com=$(awk 'NR == 4 { sub(/\r$/, ""); gsub(/^[ \t"]+|[ \t"]+$/, ""); print; exit }' "$dir/DOOR.DEF")
+  com=$(awk 'NR == 4 { sub(/\r$/, ""); gsub(/^[ \t"]+|[ \t"]+$/, ""); print; exit }' \
+    "$dir/DOOR.DEF")
   case $com in
     COM[1-9] | COM[1-9][0-9] | COM[1-9][0-9][0-9]) ;;
     *) fail "--port needs a COMn port as item 4 of $dir/DOOR.DEF, not '$com'" ;;

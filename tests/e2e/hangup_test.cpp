@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, HangUp, ::testing::ValuesIn(kHangUpCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A caller who stops reading in the middle of a page but stays connected, on any kind of
-// line (a pty, pipes, the BBS's socket or TCP port, telnet on stdio): the door's output gives way at the
-// first of the call's deadlines, and the door ends as it does there.
+// line (a pty, pipes, the BBS's socket or TCP port, telnet on stdio): the door's output
+// gives way at the first of the call's deadlines, and the door ends as it does there.
 struct StallCase {
   const char* name;
   const char* inactivityMinutes;

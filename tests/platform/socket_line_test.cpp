@@ -116,7 +116,8 @@ TEST(SocketLine, IsAPlainByteStreamUnlessTelnetIsSwitchedOn) {
     ASSERT_TRUE(line.IsOpen());
     line.Write("page \xFF end\r\n");
     line.Flush();
-    EXPECT_EQ(ReadFrom(sockets.caller, 12, 2000), "page \xFF end\r\n") << "no requests, no doubling";
+    // No requests before the text, no byte 255 doubled.
+    EXPECT_EQ(ReadFrom(sockets.caller, 12, 2000), "page \xFF end\r\n");
     WriteTo(sockets.caller, "\xFF\xFB\x1F" "3\r\0"s);
     ASSERT_TRUE(AwaitReadable(sockets.door, 2000));
     std::string taken;
