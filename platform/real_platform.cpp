@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string_view>
 #include <utility>
 
 #include "platform/console.h"
 #include "platform/counted_keyboard.h"
+#include "platform/environment_switch.h"
 #include "platform/files.h"
 #include "platform/local_screen.h"
 #include "platform/real_clock.h"
@@ -28,12 +28,6 @@ std::string JoinArguments(int argc, char** argv) {
     tail += argv[i];
   }
   return tail;
-}
-
-// A switch the sysop sets in the door's environment: on unless unset, empty or "0".
-bool SwitchedOn(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
 // Whether standard error leads to the caller too (or nowhere), so that nothing meant for

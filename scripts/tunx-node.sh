@@ -2,6 +2,9 @@
 # Runs the door for one node of a BBS that starts every node's doors from one directory.
 #
 #   tunx-node NODE [ARGUMENT...]     run the door for NODE (what the BBS calls)
+#   tunx-node --port PORT NODE [ARGUMENT...]
+#                                    the same, the caller at the TCP port PORT that the
+#                                    BBS opens on this machine (ENiGMA½'s {srvPort})
 #   tunx-node --setup NODE DROPFILE  make NODE's directory, its DOOR.DEF naming DROPFILE
 #
 # The door's home is the directory the launcher is started in (or TUNX_HOME): the shared
@@ -50,7 +53,19 @@ if [ "${1:-}" = "--setup" ]; then
   exit 0
 fi
 
-[ $# -ge 1 ] || fail "usage: $0 NODE [ARGUMENT...] or $0 --setup NODE DROPFILE"
+# The door reaches the caller through the port its DOOR.DEF names (item 4, COMn), led
+# to the BBS's TCP port.
+port=
+if [ "${1:-}" = "--port" ]; then
+  [ $# -ge 2 ] || fail "usage: $0 --port PORT NODE [ARGUMENT...]"
+  port=$2
+  shift 2
+  case $port in
+    '' | *[!0-9]*) fail "the port must be a number, not '$port'" ;;
+  esac
+fi
+
+[ $# -ge 1 ] || fail "usage: $0 [--port PORT] NODE [ARGUMENT...] or $0 --setup NODE DROPFILE"
 node=$1
 check_node "$node"
 dir=$home/node$node
@@ -62,5 +77,14 @@ for file in "$home"/TUNX*.TXT "$home"/ERRORS.DOR; do
 done
 door=$home/tunx
 [ -x "$door" ] || door=$(command -v tunx) || fail "no door: neither $home/tunx nor tunx on the PATH"
+if [ -n "$port" ]; then
+  com=$(awk 'NR == 4 { sub(/\r$/, ""); gsub(/^[ \t"]+|[ \t"]+$/, ""); print; exit }' \
+    "$dir/DOOR.DEF")
+  case $com in
+    COM[1-9] | COM[1-9][0-9] | COM[1-9][0-9][0-9]) ;;
+    *) fail "--port needs a COMn port as item 4 of $dir/DOOR.DEF, not '$com'" ;;
+  esac
+  export "TUNX_$com=tcp:localhost:$port"
+fi
 cd "$dir"
 exec "$door" "$@"

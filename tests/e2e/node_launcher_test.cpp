@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "e2e/door_call_fixture.h"
+#include "e2e/loopback_listener.h"
 
 // The per-node launcher, as a BBS that starts every node's doors from one directory runs
 // it: each node in a directory of its own, whose DOOR.DEF names that node's drop file.
@@ -75,11 +76,40 @@ TEST_F(NodeLauncher, EachNodeRunsInItsOwnDirectoryWithItsOwnDropFile) {
       << door->Report();
 }
 
+// A BBS that offers the caller at a TCP port of its own passes the port on (ENiGMA½'s
+// {srvPort}): the COM port that the node's DOOR.DEF names leads there.
+TEST_F(NodeLauncher, APortFromTheBbsIsWhereTheNodesDoorMeetsTheCaller) {
+  // Item 4 must be a COM port for the launcher to lead it anywhere.
+  ASSERT_NO_FATAL_FAILURE(SetUpNode("2", folder.PathOf("bbs/drop/node2/DOOR.SYS")));
+  Run({"--port", "2323", "2"});
+  EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
+  EXPECT_NE(door->ErrorOutput().find("tunx-node: --port needs a COMn port as item 4 of "),
+            std::string::npos)
+      << door->Report();
+
+  def.comPort = "COM1";
+  folder.WriteDoorDef(def);
+  ASSERT_NO_FATAL_FAILURE(SetUpNode("1", folder.PathOf("bbs/drop,a/node1/DOOR.SYS")));
+  folder.WriteSysDropFile(SysDropFile(), "bbs/drop,a/node1/DOOR.SYS");
+  LoopbackListener bbs;
+  DoorLaunch launch;
+  launch.line = CallerLine::kTcpPort;
+  launch.binary = TUNX_NODE_LAUNCHER;
+  launch.args = {"--port", std::to_string(bbs.Port()), "1"};
+  launch.tcpListener = bbs.Fd();
+  Launch(launch);
+  CallerBytes expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  ASSERT_NO_FATAL_FAILURE(ReadOnePageReview("1", review, expected));
+  ReturnToBbs(expected, def.bbsName);
+}
+
 // A node number from the BBS names a directory: anything but a number from 1 is refused,
 // as is a node nobody set up, with a report and the door's status for a failed start.
 TEST_F(NodeLauncher, RefusesNodesThatAreNoNumberOrNotSetUp) {
   const std::vector<std::vector<std::string>> refused = {
-      {"../node1"}, {"0"}, {"01"}, {"x"}, {""}, {}, {"3"}, {"--setup", "/tmp", "X.SYS"}};
+      {"../node1"}, {"0"}, {"01"}, {"x"}, {""}, {}, {"3"}, {"--setup", "/tmp", "X.SYS"},
+      {"--port"}, {"--port", "x", "3"}, {"--port", "", "3"}, {"--port", "2323", "3"}};
   for (const auto& args : refused) {
     const std::string shown = args.empty() ? "no arguments" : args.front();
     Run(args);
