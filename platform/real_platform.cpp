@@ -15,6 +15,7 @@
 #include "platform/local_screen.h"
 #include "platform/real_clock.h"
 #include "platform/real_serial_line.h"
+#include "platform/real_system_log.h"
 #include "platform/real_uart.h"
 #include "platform/real_waiter.h"
 
@@ -78,6 +79,7 @@ struct RealMachine {
       : platform{screen, keyboard, line, uart, clock, files, waiter, JoinArguments(argc, argv),
                  SwitchedOn("TUNX_ANSI_CLEAR")} {
     screen.CopyNotesTo([this](std::string_view note) { CopyNote(note); });
+    platform.systemLog = &systemLog;
   }
 
   bool CallerOnStdio() const { return line.OnStdio() || uart.AttachedToStdio(); }
@@ -114,7 +116,13 @@ struct RealMachine {
 
   // A note for the sysop that no screen will show goes to standard error as it comes.
   void CopyNote(std::string_view note) const {
-    if (ScreenCopy() != nullptr || NotesMayReachCaller()) return;
+    if (ScreenCopy() == nullptr) TellOnStderr(note, NotesMayReachCaller());
+  }
+
+  // Standard error is the sysop's only when it does not lead to the caller; the call log
+  // keeps every note besides.
+  static void TellOnStderr(std::string_view note, bool mayReachCaller) {
+    if (mayReachCaller) return;
     std::fprintf(stderr, "tunx: %.*s\n", static_cast<int>(note.size()), note.data());
     std::fflush(stderr);
   }
@@ -126,6 +134,7 @@ struct RealMachine {
   RealSerialLine line{clock};
   RealUart uart{line};
   Files files{"."};
+  RealSystemLog systemLog{ChooseSyslogFacility(std::getenv("TUNX_SYSLOG"))};
   RealWaiter sleeper{console, keyboard, line, clock};
   ConsoleStartingWaiter waiter{[this] { return ConsoleRuns(); }, sleeper};
   Platform platform;
@@ -145,6 +154,7 @@ void RealPlatform::Shutdown() {
   machine.shutDown = true;
   // Decided while the line still tells whether the caller is on standard input and output.
   std::FILE* out = machine.ScreenCopy();
+  const bool mayReachCaller = machine.NotesMayReachCaller();
   machine.line.Close();
   machine.files.CloseAll();
   machine.console.Stop();
@@ -154,7 +164,7 @@ void RealPlatform::Shutdown() {
   }
   // Said last, below the screen left behind, where the sysop reads it first.
   if (const std::string& note = machine.console.StandInNote(); !note.empty()) {
-    std::fprintf(stderr, "tunx: %s\n", note.c_str());
+    RealMachine::TellOnStderr(note, mayReachCaller);
   }
 }
 
