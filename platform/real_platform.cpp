@@ -107,7 +107,10 @@ struct RealMachine {
 
   // Where the last screen is left when the door ends: the sysop's terminal, else standard
   // error when that is a terminal of the sysop's; nowhere under a BBS or a service that
-  // logs standard error, whose log would fill with a screen per call.
+  // logs standard error, whose log would fill with a screen per call. Until DOOR.DEF has
+  // named the port, a terminal on standard input and output is taken for the sysop's, who
+  // is trying the door by hand: under a BBS a readable DOOR.DEF is there. The call log
+  // keeps the notes whatever happens here.
   std::FILE* ScreenCopy() const {
     if (!CallerOnStdio() && isatty(STDOUT_FILENO)) return stdout;
     if (isatty(STDERR_FILENO) && !NotesMayReachCaller()) return stderr;
