@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -196,6 +197,29 @@ TEST_P(RefusingErrorLog, IsSaidOnceAndTheDoorEndsInTime) {
 
 INSTANTIATE_TEST_SUITE_P(Logs, RefusingErrorLog, ::testing::ValuesIn(kRefusingLogCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A real full disk: the door runs in a folder of its own on a small tmpfs, filled up first,
+// in a mount namespace of its own. Both logs refuse their lines, and the sysop reads why.
+TEST_F(CallLog, AFullDiskIsSaidForBothLogs) {
+  if (std::system("unshare -rm true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no user and mount namespaces here";
+  }
+  std::vector<std::string> items = def.Items();
+  items.resize(5);
+  folder.WriteLines("DOOR.DEF", items);
+  DoorLaunch launch;
+  launch.binary = "/usr/bin/unshare";
+  launch.args = {"-rm", "sh", "-c",
+                 "mkdir full && mount -t tmpfs -o size=16k tmpfs full && cp DOOR.DEF full/ && "
+                 "cd full && { cat /dev/zero >fill; } 2>/dev/null; exec \"$0\"",
+                 TUNX_BINARY};
+  Launch(launch);
+  EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
+  for (const char* note : {"ERRORS.DOR: this line was not logged: No space left on device",
+                           "TUNX.LOG: this call was not logged: No space left on device"}) {
+    EXPECT_TRUE(door->Console().Shows(note)) << door->Report();
+  }
+}
 
 // A BBS that gives the door one terminal for standard input, output and error, its
 // DOOR.DEF naming STDIO: whatever stops the call from starting, the caller's screen gets
