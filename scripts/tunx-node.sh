@@ -121,5 +121,5 @@ for file in "$home"/TUNX*.TXT "$home"/ERRORS.DOR "$home"/TUNX.LOG; do
 done
 door=$home/tunx
 [ -x "$door" ] || door=$(command -v tunx) || refuse "no door: neither $home/tunx nor tunx on the PATH"
-cd "$dir"
+cd "$dir" 2>/dev/null || refuse "cannot enter $dir"
 exec "$door" "$@"
