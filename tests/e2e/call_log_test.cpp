@@ -1,4 +1,6 @@
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "e2e/door_call_fixture.h"
+#include "support/unique_fd.h"
 
 // The call log as a sysop reads it after real calls: one line for every run of the door,
 // appended whole, however the run ended; and the sysop's notes kept off the caller's
@@ -219,6 +222,88 @@ TEST_F(CallLog, AFullDiskIsSaidForBothLogs) {
                            "TUNX.LOG: this call was not logged: No space left on device"}) {
     EXPECT_TRUE(door->Console().Shows(note)) << door->Report();
   }
+}
+
+// Syslog for real: the door (and the launcher) run in a mount namespace whose /dev is a
+// folder holding a bind of /dev/null and the test's own syslog socket, /dev/log.
+class Syslog : public CallLog {
+ protected:
+  void SetUp() override {
+    if (std::system("unshare -rm true 2>/dev/null") != 0) {
+      GTEST_SKIP() << "no user and mount namespaces here";
+    }
+    std::filesystem::create_directory(folder.PathOf("dev"));
+    log_ = support::UniqueFd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = folder.PathOf("dev/log");
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(bind(log_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    chmod(path.c_str(), 0666);
+  }
+
+  // Runs `binary` with `args` there, TUNX_SYSLOG naming `facility`, and waits for its end.
+  void RunWithSyslog(const std::string& binary, const std::vector<std::string>& args,
+                     const std::string& facility) {
+    DoorLaunch launch;
+    launch.line = CallerLine::kStdioPipes;
+    launch.binary = "/usr/bin/unshare";
+    launch.args = {"-rm", "sh", "-c",
+                   "d=$1; shift; : >\"$d/null\" && mount --bind /dev/null \"$d/null\" && "
+                   "mount --bind \"$d\" /dev && exec \"$0\" \"$@\"",
+                   binary, folder.PathOf("dev")};
+    launch.args.insert(launch.args.end(), args.begin(), args.end());
+    launch.environment = {"TUNX_SYSLOG=" + facility};
+    Launch(launch);
+    EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
+  }
+
+  // The messages the socket has received.
+  std::vector<std::string> Received() {
+    std::vector<std::string> messages;
+    char buffer[8192];
+    for (ssize_t got; (got = recv(log_.Get(), buffer, sizeof buffer, 0)) > 0;) {
+      messages.emplace_back(buffer, static_cast<std::size_t>(got));
+    }
+    return messages;
+  }
+
+  support::UniqueFd log_;
+};
+
+TEST_F(Syslog, TheCallsLineGoesUnderTheFacilityNamed) {
+  RunWithSyslog(TUNX_BINARY, {"2"}, "local3");
+  const std::vector<std::string> messages = Received();
+  ASSERT_EQ(messages.size(), 1U);
+  // local3 (19) at the level err (3).
+  EXPECT_TRUE(messages[0].starts_with("<155>")) << messages[0];
+  EXPECT_NE(messages[0].find("tunx["), std::string::npos) << messages[0];
+  EXPECT_TRUE(messages[0].ends_with("\tnode=2\tcaller=\tline=\tspeed=\tminutes=0.0\treviews="
+                                    "\tcreated=\tend=error 53\tstatus=4"
+                                    "\tnote=ERROR WITH DOOR's DEF FILE"))
+      << messages[0];
+  EXPECT_NE(folder.Read("TUNX.LOG").find("\tnote=ERROR WITH DOOR's DEF FILE\n"),
+            std::string::npos);
+}
+
+TEST_F(Syslog, ANameThatIsNoFacilityStillSendsTheLinesUnderUser) {
+  RunWithSyslog(TUNX_BINARY, {}, "local9");
+  const std::vector<std::string> messages = Received();
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_TRUE(messages[0].starts_with("<11>")) << messages[0];
+  EXPECT_TRUE(messages[0].ends_with(
+      "\tnote=TUNX_SYSLOG=local9 names no syslog facility; user is used"))
+      << messages[0];
+}
+
+TEST_F(Syslog, TheLaunchersRefusalGoesThereToo) {
+  RunWithSyslog(TUNX_NODE_LAUNCHER, {"3"}, "local3");
+  const std::vector<std::string> messages = Received();
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_TRUE(messages[0].starts_with("<155>")) << messages[0];
+  EXPECT_NE(messages[0].find("tunx-node: node 3 is not set up"), std::string::npos)
+      << messages[0];
 }
 
 // A BBS that gives the door one terminal for standard input, output and error, its
