@@ -51,10 +51,11 @@ int OpenOrReport(const std::string& path, int flags, mode_t mode = 0) {
 constexpr char kNotARegularFile[] = "not a regular file";
 
 // A log is only ever a regular file: a FIFO, a device or a socket in its place (or a link to
-// one) would block the door or swallow its lines. Returns the descriptor, opened for
-// appending and blocking again, or -1 with why in `why`.
+// one) would block the door or swallow its lines; a terminal there never becomes the door's
+// own. Returns the descriptor, opened for appending and blocking again, or -1 with why in
+// `why`.
 int OpenLog(const std::string& path, std::string& why) {
-  const int fd = Open(path, O_WRONLY | O_APPEND | O_CREAT, 0644);
+  const int fd = Open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY, 0644);
   if (fd < 0) {
     // A FIFO or socket with nobody at its other end.
     why = errno == ENXIO ? kNotARegularFile : std::strerror(errno);
