@@ -1,5 +1,9 @@
 #include "reader/viewer.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "reader/menu.h"
 #include "startup/door.h"
 #include "terminal/output.h"
@@ -8,6 +12,11 @@ namespace tunx {
 namespace {
 
 constexpr int kPageLines = 20;
+
+// For the call log: each file once, in the order first seen.
+void AddOnce(std::vector<std::string>& names, const std::string& name) {
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
 
 }  // namespace
 
@@ -23,9 +32,13 @@ void ViewTextFile() {
   Files& files = Host().files;
   // A file that an error abandoned mid-page is still open.
   CloseViewedFile();
-  if (!files.Exists(door.viewFileName)) files.CreateEmpty(door.viewFileName);
+  if (!files.Exists(door.viewFileName)) {
+    files.CreateEmpty(door.viewFileName);
+    AddOnce(door.reviewsCreated, door.viewFileName);
+  }
   ClearScreen();
   door.viewedFile = files.OpenInput(door.viewFileName);
+  AddOnce(door.reviewsRead, door.viewFileName);
   const int file = door.viewedFile;
   door.pageLineCount = 0;
   // One piece for the whole file: its room, and the view line's, is reused from line to line.

@@ -73,6 +73,7 @@ void ForceOffDialog() {
   Say("YOU MUST BE OFF in" + NumberText(minutes) + " minutes!");
   Say("Please complete what you are doing within that time");
   door.endTime = SecondsOfDay() + minutes * 60;
+  door.forcedOff = true;
   ArmTimeWarning();
   Say("");
   door.inputLine.clear();

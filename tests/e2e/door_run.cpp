@@ -168,6 +168,10 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
   }
   if (line_ == CallerLine::kStdioPty) {
     childIn = childOut = controlling = serial_->Slave();
+    if (launch.errorsToCaller) {
+      close(childErr);
+      childErr = childOut;
+    }
   }
   if (line_ == CallerLine::kStdioSocket) childIn = childOut = doorSocket_;
   if (line_ == CallerLine::kStdioPipes) {

@@ -74,6 +74,9 @@ struct DoorLaunch {
   // Lines without a console: standard error is a terminal of its own, the sysop's, where
   // the door was started with the caller redirected; it arrives as ErrorOutput.
   bool errorsToTerminal = false;
+  // kStdioPty: standard error is the caller's terminal too, as under a BBS that gives the
+  // door one terminal for all three; what the door writes there arrives as Received.
+  bool errorsToCaller = false;
 };
 
 class DoorRun {

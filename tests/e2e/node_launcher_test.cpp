@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -59,9 +60,11 @@ TEST_F(NodeLauncher, EachNodeRunsInItsOwnDirectoryWithItsOwnDropFile) {
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   ASSERT_NO_FATAL_FAILURE(ReadOnePageReview("1", review, expected));
   ReturnToBbs(expected, def.bbsName);
-  // The nodes share one error log.
+  // The nodes share one error log and one call log.
   EXPECT_TRUE(std::filesystem::is_symlink(folder.PathOf("node2/ERRORS.DOR")));
   EXPECT_TRUE(folder.Exists("ERRORS.DOR"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.PathOf("node2/TUNX.LOG")));
+  EXPECT_NE(folder.Read("TUNX.LOG").find("\tnode=2\t"), std::string::npos);
 
   // Node 1's DOOR.DEF names node 1's drop file, the comma in its path kept: the BBS has
   // not written it, and the report names it whole. This time the door is the one
@@ -74,6 +77,9 @@ TEST_F(NodeLauncher, EachNodeRunsInItsOwnDirectoryWithItsOwnDropFile) {
                                      folder.PathOf("bbs/drop,a/node1/DOOR.SYS")),
             std::string::npos)
       << door->Report();
+  const std::string log = folder.Read("TUNX.LOG");
+  EXPECT_NE(log.find("\tnode=1\t"), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
 }
 
 // A BBS that offers the caller at a TCP port of its own passes the port on (ENiGMA½'s
