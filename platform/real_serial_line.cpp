@@ -20,6 +20,7 @@
 #include "platform/modem_lines.h"
 #include "platform/port_names.h"
 #include "platform/stop_signals.h"
+#include "platform/tcp_connection.h"
 #include "platform/uart.h"
 
 namespace tunx {
@@ -150,7 +151,7 @@ void RealSerialLine::Open(const std::string& openText) {
                           ? std::nullopt
                           : ResolvePortName(parsed.settings.port);
   // A socket has no speed, parity or data bits to set.
-  const bool onSocket = target && target->socket >= 0;
+  const bool onSocket = target && (target->socket >= 0 || !target->tcp.empty());
   if (parsed.fault == OpenTextFault::kBadSettings && !onSocket) {
     ReportError(ErrorCode::kIllegalFunctionCall);
     return;
@@ -161,8 +162,10 @@ void RealSerialLine::Open(const std::string& openText) {
              "not a port name (COMn, STDIO or a device path)");
     return;
   }
-  if (onSocket) {
+  if (target->socket >= 0) {
     OpenSocket(target->socket);
+  } else if (!target->tcp.empty()) {
+    OpenTcp(target->tcp);
   } else if (target->stdio) {
     OpenStdio();
   } else {
@@ -249,6 +252,17 @@ void RealSerialLine::OpenSocket(int fd) {
   readFd_ = writeFd_ = fd;
   onSocket_ = true;
   blockingFds_ = true;
+  open_ = true;
+}
+
+void RealSerialLine::OpenTcp(const std::string& hostPort) {
+  const TcpConnection connection = ConnectTcp(hostPort);
+  if (connection.fd < 0) {
+    FailOpen(connection.errorCode, "tcp:" + hostPort, connection.cause);
+    return;
+  }
+  // The door's own connection, closed when the line is: its end is the caller's hang-up.
+  readFd_ = writeFd_ = connection.fd;
   open_ = true;
 }
 

@@ -1,7 +1,9 @@
 #include "reader/viewer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "reader/menu.h"
 #include "startup/door.h"
@@ -11,6 +13,11 @@ namespace tunx {
 namespace {
 
 constexpr int kPageLines = 20;
+
+// For the call log: each file once, in the order first seen.
+void AddOnce(std::vector<std::string>& names, const std::string& name) {
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
 
 // The viewer's file is closed however the viewer is left: at the end of the file, at a
 // Quit, and when the error trap goes back to the menu or ends the call from inside it.
@@ -54,9 +61,13 @@ class SentPieces {
 void ViewTextFile() {
   DoorState& door = Door();
   Files& files = Host().files;
-  if (!files.Exists(door.viewFileName)) files.CreateEmpty(door.viewFileName);
+  if (!files.Exists(door.viewFileName)) {
+    files.CreateEmpty(door.viewFileName);
+    AddOnce(door.reviewsCreated, door.viewFileName);
+  }
   ClearScreen();
   const ViewedFile viewed(door.viewFileName);
+  AddOnce(door.reviewsRead, door.viewFileName);
   const int file = door.viewedFile;
   door.pageLineCount = 0;
   // One piece for the whole file: its room, and the view line's, is reused from line to line.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The one record of program-wide state. It is created zeroed when the door starts and lives
 // until the door ends; every routine of the door works on its fields.
@@ -171,6 +172,24 @@ struct DoorState {
   // program with no log line (ErrorTrap).
   bool trapRunning = false;
   bool trapFailed = false;
+
+  // For the call's line in the call log (WriteCallLog).
+
+  // The date (MM-DD-YYYY) and time (HH:MM:SS) the door started, and that second of the
+  // day (StartCallLog).
+  std::string callStartDate;
+  std::string callStartTime;
+  std::int64_t callStartSecond = 0;
+  // The review files the caller read, and those the door had to create empty, in the order
+  // of their first reading, each once (ViewTextFile).
+  std::vector<std::string> reviewsRead;
+  std::vector<std::string> reviewsCreated;
+  // The code of the failure the error trap took last, 0 when none (ErrorTrap).
+  int lastErrorCode = 0;
+  // The signal that stopped the door, 0 when none (StopOnSignal).
+  int stopSignal = 0;
+  // The sysop has set the caller's end time with the force-off dialog (ForceOffDialog).
+  bool forcedOff = false;
 };
 
 }  // namespace tunx

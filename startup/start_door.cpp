@@ -9,6 +9,7 @@
 #include "startup/door.h"
 #include "startup/drop_file.h"
 #include "startup/number_text.h"
+#include "supervision/call_log.h"
 #include "supervision/chat.h"
 #include "supervision/force_off.h"
 #include "supervision/hot_keys.h"
@@ -31,6 +32,7 @@ std::string UpperCaseWithoutLeadingBlanks(const std::string& tail) {
 
 void StartDoor() {
   DoorState& door = Door();
+  StartCallLog();
   BindHotKeys(ForceOffDialog, ToggleSnoop, RunChat);
   SetErrorHandler(ErrorTrap);
   door.programTitle = "TUNX Reader";

@@ -14,6 +14,8 @@ namespace {
 
 constexpr char kEscape = 27;
 constexpr char kBackspace = 8;
+// What Linux terminals, telnet and ssh clients send for their Backspace key.
+constexpr char kDelete = 127;
 constexpr char kCarriageReturn = 13;
 constexpr float kSecondsToFinishTheLine = 240;
 
@@ -40,6 +42,7 @@ bool Pass(const std::string& key) {
     case kEscape:
       return false;
     case kBackspace:
+    case kDelete:
       screen.Write(door.localEraseSequence, false);
       line.Write(door.remoteEraseSequence);
       return true;

@@ -82,6 +82,7 @@ void ForceOffDialog() {
     return;
   }
   door.endTime = end;
+  door.forcedOff = true;
   ArmTimeWarning();
   Say("");
   door.inputLine.clear();

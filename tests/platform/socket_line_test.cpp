@@ -80,6 +80,7 @@ struct SocketPair {
   int caller = -1;
 };
 
+// A BBS's socket with the caller's own telnet connection: the sysop has switched telnet on.
 class SocketLineTest : public ::testing::Test {
  protected:
   // Opens the line on the door's end; the caller reads the door's telnet requests.
@@ -96,11 +97,39 @@ class SocketLineTest : public ::testing::Test {
     return taken;
   }
 
+  const EnvironmentVariable telnet{"TUNX_TELNET", "1"};
   ErrorRecord errors;
   SocketPair sockets;
   RealClock clock;
   RealSerialLine line{clock};
 };
+
+// Without the switch the socket carries the caller's bytes as they are: the BBS has taken
+// the telnet protocol out of them already.
+TEST(SocketLine, IsAPlainByteStreamUnlessTelnetIsSwitchedOn) {
+  for (const char* value : {"", "0"}) {
+    SCOPED_TRACE(value);
+    const EnvironmentVariable telnet("TUNX_TELNET", value);
+    ErrorRecord errors;
+    SocketPair sockets;
+    RealClock clock;
+    RealSerialLine line{clock};
+    line.Open(sockets.PortText());
+    ASSERT_TRUE(line.IsOpen());
+    line.Write("page \xFF end\r\n");
+    line.Flush();
+    // No requests before the text, no byte 255 doubled.
+    EXPECT_EQ(ReadFrom(sockets.caller, 12, 2000), "page \xFF end\r\n");
+    WriteTo(sockets.caller, "\xFF\xFB\x1F" "3\r\0"s);
+    ASSERT_TRUE(AwaitReadable(sockets.door, 2000));
+    std::string taken;
+    while (line.CharWaiting()) taken += line.ReadChar();
+    EXPECT_EQ(taken, "\xFF\xFB\x1F" "3\r\0"s);
+    line.Close();
+    EXPECT_EQ(ReadFrom(sockets.caller, 1, 100), "") << "nothing owed to the caller";
+    EXPECT_THAT(errors.Codes(), IsEmpty());
+  }
+}
 
 TEST_F(SocketLineTest, SpeaksTelnetWithTheCallerAndDoublesByte255) {
   OpenLine();
@@ -264,6 +293,7 @@ TEST(SocketLine, ASpeedNoSerialLineTakesStillOpensASocket) {
 // Bytes that carry only negotiation leave nothing for the door to take; the line must
 // still wake the next wait when keys follow.
 TEST(SocketLineWaiter, KeysAfterNegotiationStillWakeTheDoor) {
+  const EnvironmentVariable telnet("TUNX_TELNET", "1");
   ErrorRecord errors;
   SocketPair sockets;
   RealClock clock;

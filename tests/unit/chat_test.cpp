@@ -51,11 +51,12 @@ class ChatTest : public CallTest {
 
 TEST_F(ChatTest, BothSidesKeysShowOnBothScreensUntilTheCallersEscape) {
   state.sendText = "LAST";
-  host->line.Receive("hi\r");
+  // The caller's Backspace key sends character 127: it erases as character 8 does.
+  host->line.Receive("hix\x7f\r");
   AtWaits({[this] { host->line.Receive("\x1b"); }});
   Chat([this] { host->keyboard.Type("yo\b!"); });
   // The caller's keys go first; Enter gets a line feed on the caller's side only.
-  EXPECT_EQ(Sent(), kGreeting + "hi\r\n" + "yo\b \b!" + kTerminated + "LAST\r\n");
+  EXPECT_EQ(Sent(), kGreeting + "hix\b \b\r\n" + "yo\b \b!" + kTerminated + "LAST\r\n");
   EXPECT_EQ(Row(1), kNotice);
   EXPECT_EQ(Row(2), "hi");
   EXPECT_EQ(Row(3), "y!");

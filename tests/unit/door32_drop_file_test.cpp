@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -117,6 +118,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"DescriptorWithMoreAfterIt", Door32("2", "7x", "38400")},
                       FaultCase{"DescriptorTooLarge", Door32("2", "4294967303", "38400")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A BBS that offers the caller at a TCP port of its own, where the door's port leads,
+// writes no socket on line 2 (ENiGMA½ writes -1): the line is not needed and not looked at.
+TEST_F(Door32Test, APortLeadingToATcpPortNeedsNoSocketOnLine2) {
+  struct TcpCom1 {
+    TcpCom1() { setenv("TUNX_COM1", "tcp:localhost:4321", 1); }
+    ~TcpCom1() { unsetenv("TUNX_COM1"); }
+  } const tcpCom1;
+  state.comPort = "COM1";
+  host->uart.attached = "COM1";
+  EXPECT_EQ(Call(Door32("2", "-1", "115200", "Jane Caller")), ExitStatus::kReturnedToBbs);
+  EXPECT_EQ(host->line.openText, "COM1:115200,N,8,1,CS,DS,CD");
+  EXPECT_TRUE(state.socketPort.empty());
+  EXPECT_EQ(host->uart.attached, "COM1");
+  EXPECT_EQ(state.callerName, "Jane Caller   ");
+}
 
 TEST(IsDoor32DropFile, TheNameInUpperOrLowerCaseInAnyFolder) {
   const struct {
