@@ -59,15 +59,15 @@ void TelnetProtocol::Send(std::string_view data, std::string& wire) {
 }
 
 void TelnetProtocol::Receive(std::string_view received, std::string& data, std::string& wire) {
-  std::string kept;
-  DropSubNegotiations(received, kept);
+  // Its room is kept from one read to the next.
+  kept_.clear();
+  DropSubNegotiations(received, kept_);
   const Target toCaller(wire_, wire);
   const Target toDoor(data_, data);
-  telnet_recv(telnet_, kept.data(), kept.size());
+  telnet_recv(telnet_, kept_.data(), kept_.size());
 }
 
 void TelnetProtocol::DropSubNegotiations(std::string_view received, std::string& kept) {
-  kept.reserve(received.size() + 1);
   for (const char c : received) {
     const auto byte = static_cast<unsigned char>(c);
     switch (scan_) {

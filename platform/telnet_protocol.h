@@ -45,6 +45,8 @@ class TelnetProtocol {
   // a sub-negotiation's data, after an IAC in that data.
   enum class Scan { kData, kCommand, kOption, kSubOption, kSubData, kSubDataIac };
   Scan scan_ = Scan::kData;
+  // The bytes of a read that libtelnet is given.
+  std::string kept_;
 
   telnet_t* telnet_ = nullptr;
   // Where the events of the call in progress put their bytes.
