@@ -234,15 +234,11 @@ bool RealSerialLine::IsCallerSocket(int fd) const {
   struct stat status {};
   if (fd < 0 || fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode)) return false;
   int type = 0;
-  int listening = 0;
   socklen_t length = sizeof type;
   if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
     return false;
   }
-  length = sizeof listening;
-  if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || listening != 0) {
-    return false;
-  }
+  // A listening socket has no peer either.
   sockaddr_storage peer{};
   length = sizeof peer;
   return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0;

@@ -149,6 +149,10 @@ struct DoorState {
   std::string viewFileName;
   // The line last read from the text file (ViewTextFile).
   std::string viewLine;
+  // Of a text-file line too long for one output, the pieces sent before the one in
+  // sendText (of a very long one, the last of them), so that a chat at the end of the line
+  // sends it again whole (ViewTextFile, RunChat).
+  std::string lineSentBefore;
   // graphicsMode kept while the colour question is asked (AskColorMode).
   float savedGraphicsMode = 0;
   // The sysop's hot keys F8, F9 and F10, in that order (BindHotKeys, PollHotKeys).
@@ -159,7 +163,7 @@ struct DoorState {
   // The drop file's handle while a reader has it open, 0 otherwise (OpenDropFile,
   // CloseDropFile).
   int dropFile = 0;
-  // The text file the viewer has open, 0 when none (ViewTextFile, CloseViewedFile).
+  // The text file the viewer has open, 0 when none (ViewTextFile).
   int viewedFile = 0;
   // Set while the time checks run, so that the message one of them sends does not start
   // the checks again (the output routines).

@@ -73,7 +73,7 @@ void RunChat() {
   DoorState& door = Door();
   if (door.localMode) return;
   const float secondsLeft = door.endTime - SecondsOfDay();
-  const std::string savedText = door.sendText;
+  const std::string savedText = door.lineSentBefore + door.sendText;
   door.noLineEnd = kFlagOff;
   Emit("");
   Emit("");

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -225,7 +226,7 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
       if (doorSocket_ != socketAt) dup2(doorSocket_, socketAt);
       fcntl(socketAt, F_SETFD, 0);
       for (int fd = 3; fd < socketAt; ++fd) close(fd);
-      closefrom(socketAt + 1);
+      closefrom(std::max(socketAt + 1, 3));
     } else {
       closefrom(3);
     }

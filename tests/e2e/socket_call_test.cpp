@@ -166,6 +166,20 @@ TEST_F(SocketCall, TheSysopCallingInIsOnTheSocket) {
   EXPECT_NE(door->Received().find(def.bbsName), std::string::npos) << door->Report();
 }
 
+// A BBS that hands the caller over as the door's standard input writes 0 on line 2: the
+// call is on that socket, with no console to draw.
+TEST_F(SocketCall, ASocketOnStandardInputCarriesTheCall) {
+  DoorLaunch launch;
+  launch.socketFd = 0;
+  StartOnBbsSocket(launch, "JOHN DOE");
+  CallerBytes expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  Answer("20\r", expected);
+  expected.ReturnToBbs(def.bbsName);
+  ASSERT_EQ(door->AwaitExit(), 0) << door->Report();
+  EXPECT_TRUE(SameStream(door->Received(), expected.Bytes())) << door->Report();
+}
+
 // Descriptor 1 is the sysop's terminal, not a socket; descriptor 9 is not open.
 TEST_F(SocketCall, AHandleThatIsNoSocketIsTheDropFileReport) {
   def.dropFilePath = "DOOR32.SYS";

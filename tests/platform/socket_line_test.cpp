@@ -3,9 +3,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <thread>
@@ -235,6 +237,15 @@ TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(listen(listener, 1), 0);
+  const int localListener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Bound to an abstract name, which leaves nothing behind.
+  sockaddr_un local{};
+  local.sun_family = AF_UNIX;
+  const std::string name = "tunx-listener-" + std::to_string(getpid());
+  name.copy(local.sun_path + 1, name.size());
+  const auto localLength = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  ASSERT_EQ(bind(localListener, reinterpret_cast<sockaddr*>(&local), localLength), 0);
+  ASSERT_EQ(listen(localListener, 1), 0);
   const int unconnected = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   Pipe pipe;
   const int closedFd = dup(pipe.ReadEnd());
@@ -247,6 +258,7 @@ TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
       {"a connected stream socket", stream.door, true},
       {"a datagram socket", datagrams[0], false},
       {"a listening socket", listener, false},
+      {"a listening local socket", localListener, false},
       {"a socket never connected", unconnected, false},
       {"a pipe", pipe.ReadEnd(), false},
       {"a descriptor that is not open", closedFd, false},
@@ -265,7 +277,7 @@ TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
     }
     line.Close();
   }
-  for (int fd : {datagrams[0], datagrams[1], listener, unconnected}) close(fd);
+  for (int fd : {datagrams[0], datagrams[1], listener, localListener, unconnected}) close(fd);
 }
 
 TEST(SocketLine, ASpeedNoSerialLineTakesStillOpensASocket) {

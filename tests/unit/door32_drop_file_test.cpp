@@ -26,7 +26,8 @@ constexpr int kSocket = 7;
 
 class Door32Test : public DropFileTest {
  protected:
-  Door32Test() { host->line.sockets = {kSocket}; }
+  // Descriptor 0 too: a BBS may hand the caller over as the door's standard input.
+  Door32Test() { host->line.sockets = {0, kSocket}; }
   std::optional<ExitStatus> Call(const std::string& file, const std::string& name = "DOOR32.SYS") {
     return DropFileTest::Call(name, file);
   }
@@ -70,6 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "38400", "JOHN DOE   ", kGraphicsColor, "SOCKET7"},
         FieldsCase{"SocketAtASpeedNoSerialPortHas", Door32(" 2", "7", "33600", "ANN LEE", "0"),
                    "SOCKET7:33600,N,8,1,CS,DS,CD", "33600", "ANN LEE   ", kGraphicsPlain, "SOCKET7"},
+        FieldsCase{"SocketOnStandardInput", Door32("2", "0", "38400"),
+                   "SOCKET0:38400,N,8,1,CS,DS,CD", "38400", "JOHN DOE   ", kGraphicsColor,
+                   "SOCKET0"},
+        // The least speed a caller's line has; below it, the BBS wrote none.
+        FieldsCase{"SocketAtASpeedOfOne", Door32("2", "7", "1"), "SOCKET7:1,N,8,1,CS,DS,CD", "1",
+                   "JOHN DOE   ", kGraphicsColor, "SOCKET7"},
         FieldsCase{"SerialOnTheDoorDefPort", Door32("1", "3", "19200"), "COM1:19200,N,8,1,CS,DS,CD",
                    "19200", "JOHN DOE   ", kGraphicsColor, "COM1"},
         FieldsCase{"Local", Door32("0", "0", "38400"), "", "0", "JOHN DOE   ", kGraphicsColor, "COM1"},
