@@ -1,8 +1,9 @@
-// Measures the door against its targets on the machine it runs on, each against a minimal
-// pager on the same kind of line in one run that takes the two turn about: idle cost at the
-// menu, at a page prompt and in a chat, page and echo latency, CPU per page, 40 copies
-// paging at once on two processors, start-up time and peak memory. With --check it exits 1
-// when a target is missed.
+// Measures the door against its targets on the machine it runs on: first the work of a page,
+// counted under callgrind (instructions, library calls, allocations), which no load on the
+// machine moves; then, each against a minimal pager on the same kind of line in one run
+// that takes the two turn about, idle cost at the menu, at a page prompt and in a chat, page
+// and echo latency, CPU per page, 40 copies paging at once on two processors, start-up time
+// and peak memory. With --check it exits 1 when a target is missed.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "e2e/door_run.h"
 #include "page_session.h"
 #include "proc_stats.h"
+#include "visit_counts.h"
 
 namespace tunx::bench {
 namespace {
@@ -35,6 +37,8 @@ constexpr int kSoloPagesPerRound = 5;
 
 struct Options {
   bool check = false;
+  // Only the counts of a page's work, which take a minute and hold still on any machine.
+  bool countsOnly = false;
   // Where the 40 copies page at once: two processors, 0 and 1 unless the sysop names two
   // others that nothing else is using.
   std::vector<int> crowdCpus = {0, 1};
@@ -153,12 +157,50 @@ std::vector<Row> IdleRows(const std::string& where, const Idle& idle) {
   };
 }
 
+// The work a page, counted: instructions, calls into shared libraries (the C library's
+// memcpy, clock_gettime and the like) and allocations in the steady state. The minimal
+// pager's counts are shown beside the door's when they are known.
+std::vector<Row> CountRows(const std::optional<PageCounts>& door,
+                           const std::optional<PageCounts>& minimal) {
+  if (!door) return {{"work per page, counted", "no valgrind", "", "valgrind installed", false}};
+  const auto figure = [&](double PageCounts::*count, const char* format) {
+    return minimal ? Format(format, (*minimal).*count) : std::string();
+  };
+  std::string most;
+  for (const auto& [calls, name] : door->callsByName) {
+    if (most.size() > 60) break;
+    most += (most.empty() ? "" : ", ") + name + Format(" %.0f", calls);
+  }
+  return {
+      {"user-space instructions per page (callgrind)", Format("%.0f", door->instructions),
+       figure(&PageCounts::instructions, "%.0f"), "<= 10000", door->instructions <= 10000},
+      {"library calls per page", Format("%.1f", door->libraryCalls),
+       figure(&PageCounts::libraryCalls, "%.1f"), "<= 40", door->libraryCalls <= 40},
+      {"  the door's most called: " + most, "", "", "", true},
+      {"allocations per page", Format("%.2f", door->allocations),
+       figure(&PageCounts::allocations, "%.2f"), "0", door->allocations == 0},
+  };
+}
+
 void Print(const std::vector<Row>& rows) {
   std::printf("%-48s %12s %12s  %-22s\n", "measure", "door", "minimal", "target");
   for (const Row& row : rows) {
+    // A row of its own for a note on the row above.
+    if (row.door.empty() && row.minimal.empty() && row.target.empty()) {
+      std::printf("%s\n", row.what.c_str());
+      continue;
+    }
     std::printf("%-48s %12s %12s  %-22s %s\n", row.what.c_str(), row.door.c_str(),
                 row.minimal.c_str(), row.target.c_str(), row.met ? "met" : "MISSED");
   }
+}
+
+// Prints the table; the exit status for --check.
+int Finish(const std::vector<Row>& rows, const Options& options) {
+  Print(rows);
+  const bool allMet = std::all_of(rows.begin(), rows.end(), [](const Row& row) { return row.met; });
+  if (!allMet) std::printf("%s\n", "targets missed");
+  return options.check && !allMet ? 1 : 0;
 }
 
 int Run(const Options& options) {
@@ -169,6 +211,8 @@ int Run(const Options& options) {
 
   std::printf("the door on a caller's pty at standard input and output against %s\n",
               MINIMAL_PAGER);
+  const std::optional<PageCounts> doorCounts = CountPerPage(doorFolder.Path(), doorLaunch);
+  if (options.countsOnly) return Finish(CountRows(doorCounts, std::nullopt), options);
   // A first visit measures the door at rest and records its replies for the minimal pager.
   std::vector<Row> rows;
   std::vector<std::string> doorReplies;
@@ -191,6 +235,8 @@ int Run(const Options& options) {
   DoorLaunch minimalLaunch = doorLaunch;
   minimalLaunch.binary = MINIMAL_PAGER;
   minimalLaunch.args = {replies};
+  const std::vector<Row> counted =
+      CountRows(doorCounts, CountPerPage(minimalFolder.Path(), minimalLaunch));
 
   // The timed visits: door and minimal pager turn about, page by page.
   PageSession door(doorFolder.Path(), doorLaunch);
@@ -260,10 +306,8 @@ int Run(const Options& options) {
                        Median(minimalStartups), 1.5));
   rows.push_back({"peak memory, stdio call (VmHWM)", Format("%.2f MB", peakMb), "", "< 3 MB",
                   peakMb < 3});
-  Print(rows);
-  const bool allMet = std::all_of(rows.begin(), rows.end(), [](const Row& row) { return row.met; });
-  if (!allMet) std::printf("%s\n", "targets missed");
-  return options.check && !allMet ? 1 : 0;
+  rows.insert(rows.end(), counted.begin(), counted.end());
+  return Finish(rows, options);
 }
 
 // Two processor numbers, "A,B".
@@ -290,11 +334,13 @@ int main(int argc, char** argv) {
             : std::nullopt;
     if (std::strcmp(argv[i], "--check") == 0) {
       options.check = true;
+    } else if (std::strcmp(argv[i], "--counts-only") == 0) {
+      options.countsOnly = true;
     } else if (cpus) {
       options.crowdCpus = *cpus;
       ++i;
     } else {
-      std::fprintf(stderr, "usage: tunx_bench [--check] [--crowd-cpus A,B]\n");
+      std::fprintf(stderr, "usage: tunx_bench [--check] [--counts-only] [--crowd-cpus A,B]\n");
       return 2;
     }
   }
