@@ -39,6 +39,8 @@ struct Options {
   bool check = false;
   // Only the counts of a page's work, which take a minute and hold still on any machine.
   bool countsOnly = false;
+  // Where the door's callgrind files are kept; empty to remove them.
+  std::string keepCallgrind;
   // Where the 40 copies page at once: two processors, 0 and 1 unless the sysop names two
   // others that nothing else is using.
   std::vector<int> crowdCpus = {0, 1};
@@ -211,7 +213,7 @@ int Run(const Options& options) {
 
   std::printf("the door on a caller's pty at standard input and output against %s\n",
               MINIMAL_PAGER);
-  const std::optional<PageCounts> doorCounts = CountPerPage(doorFolder.Path(), doorLaunch);
+  const std::optional<PageCounts> doorCounts = CountPerPage(doorFolder.Path(), doorLaunch, options.keepCallgrind);
   if (options.countsOnly) return Finish(CountRows(doorCounts, std::nullopt), options);
   // A first visit measures the door at rest and records its replies for the minimal pager.
   std::vector<Row> rows;
@@ -336,11 +338,13 @@ int main(int argc, char** argv) {
       options.check = true;
     } else if (std::strcmp(argv[i], "--counts-only") == 0) {
       options.countsOnly = true;
+    } else if (std::strcmp(argv[i], "--keep-callgrind") == 0 && i + 1 < argc) {
+      options.keepCallgrind = argv[++i];
     } else if (cpus) {
       options.crowdCpus = *cpus;
       ++i;
     } else {
-      std::fprintf(stderr, "usage: tunx_bench [--check] [--counts-only] [--crowd-cpus A,B]\n");
+      std::fprintf(stderr, "usage: tunx_bench [--check] [--counts-only] [--keep-callgrind DIR] [--crowd-cpus A,B]\n");
       return 2;
     }
   }

@@ -43,8 +43,9 @@ std::optional<std::string> After(const std::string& line, const char* key) {
 // One visit of the benchmark's with `pages` pages after the first; then the caller hangs up,
 // which ends the door and the minimal pager alike.
 CallgrindCounts CountedVisit(const std::string& folder, const e2e::DoorLaunch& launch,
-                             const std::string& valgrind, int pages) {
-  const std::string out = folder + "/callgrind." + std::to_string(pages) + ".out";
+                             const std::string& valgrind, int pages, const std::string& keepIn) {
+  const std::string out =
+      (keepIn.empty() ? folder : keepIn) + "/callgrind." + std::to_string(pages) + ".out";
   e2e::DoorLaunch counted = launch;
   counted.binary = valgrind;
   counted.args = {"--tool=callgrind",     "--callgrind-out-file=" + out,
@@ -60,7 +61,7 @@ CallgrindCounts CountedVisit(const std::string& folder, const e2e::DoorLaunch& l
     if (!session.Run().AwaitExit(kExitPatience)) throw std::runtime_error("a counted visit did not end");
   }
   CallgrindCounts counts = ReadCallgrindOutput(out, launch.binary);
-  std::filesystem::remove(out);
+  if (keepIn.empty()) std::filesystem::remove(out);
   std::filesystem::remove(out + ".log");
   return counts;
 }
@@ -98,11 +99,12 @@ CallgrindCounts ReadCallgrindOutput(const std::string& path, const std::string& 
   return counts;
 }
 
-std::optional<PageCounts> CountPerPage(const std::string& folder, const e2e::DoorLaunch& launch) {
+std::optional<PageCounts> CountPerPage(const std::string& folder, const e2e::DoorLaunch& launch,
+                                       const std::string& keepIn) {
   const std::optional<std::string> valgrind = FindValgrind();
   if (!valgrind) return std::nullopt;
-  const CallgrindCounts few = CountedVisit(folder, launch, *valgrind, kFewPages);
-  const CallgrindCounts many = CountedVisit(folder, launch, *valgrind, kManyPages);
+  const CallgrindCounts few = CountedVisit(folder, launch, *valgrind, kFewPages, keepIn);
+  const CallgrindCounts many = CountedVisit(folder, launch, *valgrind, kManyPages, keepIn);
   constexpr double kPages = kManyPages - kFewPages;
   const auto perPage = [](std::uint64_t more, std::uint64_t fewer) {
     return (static_cast<double>(more) - static_cast<double>(fewer)) / kPages;

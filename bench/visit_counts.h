@@ -37,7 +37,10 @@ struct PageCounts {
 };
 
 // The counts per page of `launch`'s program (the door or the minimal pager) on the
-// benchmark's visit; nothing when valgrind is not installed.
-std::optional<PageCounts> CountPerPage(const std::string& folder, const e2e::DoorLaunch& launch);
+// benchmark's visit; nothing when valgrind is not installed. With `keepIn`, the two
+// visits' callgrind files stay in that folder, as callgrind.20.out and callgrind.120.out,
+// for callgrind_annotate.
+std::optional<PageCounts> CountPerPage(const std::string& folder, const e2e::DoorLaunch& launch,
+                                       const std::string& keepIn = "");
 
 }  // namespace tunx::bench

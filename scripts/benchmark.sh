@@ -4,7 +4,8 @@
 # a page prompt and in a chat, page and echo latency, CPU per page, 40 copies paging at
 # once on two processors and start-up against a minimal pager, peak memory. Takes about two
 # minutes; prints one table with the targets beside the figures. With --check it exits non-zero
-# when a target is missed; --counts-only takes only the counts (a minute).
+# when a target is missed; --counts-only takes only the counts (seconds), and
+# --keep-callgrind DIR keeps their callgrind files there for callgrind_annotate.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
