@@ -11,6 +11,7 @@
 
 #include "platform/error_report.h"
 #include "platform/stop_signals.h"
+#include "platform/text_copy.h"
 
 namespace tunx {
 namespace {
@@ -111,7 +112,7 @@ bool FileInput::TakeUntil(const ByteSet& stops, std::size_t limit, std::string* 
     const char* from = buffer_.data() + begin_;
     const std::size_t span = std::min(end_ - begin_, limit - taken);
     const std::size_t count = stops.CountOthers(from, span);
-    if (text != nullptr) text->append(from, count);
+    if (text != nullptr) AppendText(*text, std::string_view(from, count));
     begin_ += count;
     taken += count;
     if (count < span) return true;
@@ -147,15 +148,15 @@ bool FileInput::AtEnd() {
   return true;
 }
 
-void FileInput::ReadLinePiece(LinePiece& piece) {
-  piece.text.clear();
-  piece.lineEnds = true;
+bool FileInput::ReadLinePiece(std::string& text) {
+  text.clear();
   if (!Fill()) {
     ReportEnd();
-    return;
+    return true;
   }
-  piece.lineEnds = TakeUntil(kLineEnds, kMaxLineBytes, &piece.text);
-  if (piece.lineEnds) TakeTerminator();
+  const bool lineEnds = TakeUntil(kLineEnds, kMaxLineBytes, &text);
+  if (lineEnds) TakeTerminator();
+  return lineEnds;
 }
 
 std::string FileInput::ReadLine() {

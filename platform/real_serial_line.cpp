@@ -20,6 +20,7 @@
 #include "platform/modem_lines.h"
 #include "platform/port_names.h"
 #include "platform/stop_signals.h"
+#include "platform/text_copy.h"
 #include "platform/uart.h"
 
 namespace tunx {
@@ -272,7 +273,7 @@ void RealSerialLine::Write(std::string_view bytes) {
     if (!output_.empty()) return;
   }
   if (codec_.Plain()) {
-    output_.append(bytes);
+    AppendText(output_, bytes);
   } else {
     codec_.Send(bytes, output_);
   }
@@ -286,18 +287,16 @@ void RealSerialLine::WritePieces(std::span<const std::string_view> pieces) {
   std::size_t queued = output_.size();
   for (const std::string_view piece : pieces) queued += piece.size();
   if (open_ && !gone_ && !stalled_ && codec_.Plain() && queued < kDeliverAt) {
-    // Made room for once, then copied in; a single byte (a line end) is stored directly
-    // rather than handed to a copy routine.
-    std::size_t at = output_.size();
-    output_.resize(queued);
-    for (const std::string_view piece : pieces) {
-      if (piece.size() == 1) {
-        output_[at] = piece.front();
-      } else {
-        std::copy(piece.begin(), piece.end(), output_.begin() + static_cast<std::ptrdiff_t>(at));
+    // Made room for once, then copied in.
+    const std::size_t end = output_.size();
+    output_.resize_and_overwrite(queued, [end, pieces](char* room, std::size_t) {
+      std::size_t at = end;
+      for (const std::string_view piece : pieces) {
+        CopyBytes(room + at, piece.data(), piece.size());
+        at += piece.size();
       }
-      at += piece.size();
-    }
+      return at;
+    });
     return;
   }
   SerialLine::WritePieces(pieces);

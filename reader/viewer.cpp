@@ -1,5 +1,6 @@
 #include "reader/viewer.h"
 
+#include "platform/text_copy.h"
 #include "reader/menu.h"
 #include "startup/door.h"
 #include "terminal/output.h"
@@ -28,12 +29,9 @@ void ViewTextFile() {
   door.viewedFile = files.OpenInput(door.viewFileName);
   const int file = door.viewedFile;
   door.pageLineCount = 0;
-  // One piece for the whole file: its room, and the view line's, is reused from line to line.
-  LinePiece piece;
+  // The view line's room, and the text slot's, is reused from line to line.
   while (!files.AtEnd(file)) {
-    files.ReadLinePiece(file, piece);
-    // Swapped rather than copied: the piece's old text is cleared by the next read.
-    door.viewLine.swap(piece.text);
+    bool lineEnds = files.ReadLinePiece(file, door.viewLine);
     door.pageLineCount += 1;
     if (door.pageLineCount > kPageLines) {
       if (PagePrompt() == PageAnswer::kQuit) return;
@@ -42,13 +40,12 @@ void ViewTextFile() {
     }
     // A line longer than one piece goes out a piece at a time, with its line end after
     // the last, so that memory stays bounded however long the line.
-    while (!piece.lineEnds) {
-      door.ioText = door.viewLine;
+    while (!lineEnds) {
+      AssignText(door.ioText, door.viewLine);
       SendText();
-      files.ReadLinePiece(file, piece);
-      door.viewLine.swap(piece.text);
+      lineEnds = files.ReadLinePiece(file, door.viewLine);
     }
-    door.ioText = door.viewLine;
+    AssignText(door.ioText, door.viewLine);
     SendLine();
   }
   PagePrompt();

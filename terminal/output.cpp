@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_copy.h"
 #include "startup/door.h"
 #include "supervision/call_clock.h"
 #include "supervision/hot_keys.h"
@@ -19,7 +20,7 @@ namespace {
 
 void Send(float noLineEnd) {
   DoorState& door = Door();
-  door.sendText = door.ioText;
+  AssignText(door.sendText, door.ioText);
   door.noLineEnd = noLineEnd;
   EmitText();
   door.cursorRow = 0;
