@@ -149,6 +149,15 @@ bool FileInput::AtEnd() {
 }
 
 bool FileInput::ReadLinePiece(std::string& text) {
+  // A line that lies whole in the buffer in hand, its end included, is cut out at once.
+  const char* from = buffer_.data() + begin_;
+  const std::size_t left = end_ - begin_;
+  const std::size_t count = kLineEnds.CountOthers(from, std::min(left, kMaxLineBytes));
+  if (count < kMaxLineBytes && count + 1 < left) {
+    AssignText(text, std::string_view(from, count));
+    begin_ += from[count] == '\r' && from[count + 1] == '\n' ? count + 2 : count + 1;
+    return true;
+  }
   text.clear();
   if (!Fill()) {
     ReportEnd();
