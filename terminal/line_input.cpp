@@ -1,9 +1,11 @@
 #include "terminal/line_input.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "startup/door.h"
 #include "startup/number_text.h"
@@ -16,8 +18,23 @@ namespace tunx {
 namespace {
 
 constexpr std::size_t kLongestLine = 255;
-const std::string kLowestKey(1, ' ');
-const std::string kHighestKey(1, '\x80');
+
+// Whether two short texts (a key, a number's text) are the same, byte by byte: cheaper than
+// the C library's comparison at these lengths.
+bool Same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// Whether a key is one the line takes, compared as text with the blank and character 128:
+// extended keys (character 0 first) count as below a blank.
+bool Storable(std::string_view key) {
+  const auto first = static_cast<unsigned char>(key.front());
+  return first >= ' ' && (first < 0x80 || (first == 0x80 && key.size() == 1));
+}
 
 [[noreturn]] void LogOffForInactivity() {
   DoorState& door = Door();
@@ -93,7 +110,7 @@ void CountInactivityFromNow() {
   DoorState& door = Door();
   // The empty text and 0 agree, as they do from the start. A report from NumberValue that
   // ends the door leaves both as they were.
-  if (door.inactivityMinutes != door.inactivityMinutesRead) {
+  if (!Same(door.inactivityMinutes, door.inactivityMinutesRead)) {
     door.inactivityMinutesValue = NumberValue(door.inactivityMinutes);
     door.inactivityMinutesRead = door.inactivityMinutes;
   }
@@ -125,7 +142,7 @@ void ReadLine() {
       WaitForKey();
       continue;
     }
-    if (key == door.carriageReturn) {
+    if (Same(key, door.carriageReturn)) {
       // The line is finished: a hot key serviced at the end of the Enter's echo must not
       // drop it as a half-typed one.
       const std::string answer = door.inputLine;
@@ -135,12 +152,11 @@ void ReadLine() {
       door.inputLine = answer;
       break;
     }
-    if (key == "\b" || key == "\a") {
+    if (Same(key, "\b") || Same(key, "\a")) {
       EraseLastCharacter();
       continue;
     }
-    // Compared as text: extended keys (character 0 first) count as below a blank.
-    if (key < kLowestKey || key > kHighestKey) continue;
+    if (!Storable(key)) continue;
     EchoAndStore(key);
   }
   StackAnswers();
