@@ -1,6 +1,7 @@
 #include "page_session.h"
 
 #include <fstream>
+#include <iterator>
 
 namespace tunx::bench {
 namespace {
@@ -15,20 +16,18 @@ double MillisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Lets the program finish what it does after its last reply (drawing the sysop's console,
-// say), so that a timing starts with the program waiting for the caller, as it does when
-// a person types.
-void Settle(e2e::DoorRun& run) {
-  run.PumpUntil([] { return false; }, e2e::Millis(20));
-}
-
 }  // namespace
+
+void PageSession::Pause() {
+  const int ms = kKeyPausesMs[pauses_++ % std::size(kKeyPausesMs)];
+  run_.PumpUntil([] { return false; }, e2e::Millis(ms));
+}
 
 PageSession::PageSession(const std::string& folder, const e2e::DoorLaunch& launch)
     : run_(folder, launch) {}
 
 double PageSession::TimeEcho(char key) {
-  Settle(run_);
+  Pause();
   const std::size_t before = run_.Received().size();
   const Clock::time_point sent = Clock::now();
   run_.Send(std::string(1, key));
@@ -37,7 +36,7 @@ double PageSession::TimeEcho(char key) {
 }
 
 double PageSession::TimeReply(const std::string& end) {
-  Settle(run_);
+  Pause();
   const std::size_t before = run_.Received().size();
   const Clock::time_point sent = Clock::now();
   run_.Send("\r");
@@ -53,7 +52,7 @@ void PageSession::ReachMenu() {
   times_.replies.push_back(run_.Received().substr(0, titleEnd));
   TimeEcho('c');
   TimeReply(kMenuEnd);
-  Settle(run_);
+  Pause();
 }
 
 void PageSession::OpenFile() {

@@ -11,6 +11,12 @@
 // conditions of the machine.
 namespace tunx::bench {
 
+// The pause before each key, as between two keys a person types: 2, 4, 6, 8 and 10 ms in
+// turn. It lets the program finish what it does after its last reply (drawing the sysop's
+// console, say), so that a timing starts with the program asleep, its caches as cool as a
+// caller's pauses leave them.
+inline constexpr int kKeyPausesMs[] = {2, 4, 6, 8, 10};
+
 struct SessionTimes {
   double startupMs = 0;          // start to the last byte of the title screen
   std::vector<double> echoMs;    // a typed "c" to its echo
@@ -35,9 +41,12 @@ class PageSession {
  private:
   double TimeEcho(char key);
   double TimeReply(const std::string& end);
+  // Waits the next pause of kKeyPausesMs.
+  void Pause();
 
   e2e::DoorRun run_;
   SessionTimes times_;
+  std::size_t pauses_ = 0;
 };
 
 // Start to the last byte of the title screen, in ms.

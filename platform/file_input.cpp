@@ -147,15 +147,24 @@ bool FileInput::AtEnd() {
   return true;
 }
 
-void FileInput::ReadLinePiece(LinePiece& piece) {
-  piece.text.clear();
-  piece.lineEnds = true;
+bool FileInput::ReadLinePiece(std::string& text) {
+  // A line that lies whole in the buffer in hand, its end included, is cut out at once.
+  const char* from = buffer_.data() + begin_;
+  const std::size_t left = end_ - begin_;
+  const std::size_t count = kLineEnds.CountOthers(from, std::min(left, kMaxLineBytes));
+  if (count < kMaxLineBytes && count + 1 < left) {
+    text.assign(from, count);
+    begin_ += from[count] == '\r' && from[count + 1] == '\n' ? count + 2 : count + 1;
+    return true;
+  }
+  text.clear();
   if (!Fill()) {
     ReportEnd();
-    return;
+    return true;
   }
-  piece.lineEnds = TakeUntil(kLineEnds, kMaxLineBytes, &piece.text);
-  if (piece.lineEnds) TakeTerminator();
+  const bool lineEnds = TakeUntil(kLineEnds, kMaxLineBytes, &text);
+  if (lineEnds) TakeTerminator();
+  return lineEnds;
 }
 
 std::string FileInput::ReadLine() {

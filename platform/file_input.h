@@ -55,7 +55,7 @@ class FileInput {
   FileInput& operator=(const FileInput&) = delete;
 
   bool AtEnd();
-  void ReadLinePiece(LinePiece& piece);
+  bool ReadLinePiece(std::string& text);
   std::string ReadLine();
   std::string ReadItem();
   std::string ReadRecord(long number, std::size_t length);

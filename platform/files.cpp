@@ -158,14 +158,11 @@ std::string Files::ReadLine(int handle) {
   return file != nullptr ? file->ReadLine() : std::string();
 }
 
-void Files::ReadLinePiece(int handle, LinePiece& piece) {
+bool Files::ReadLinePiece(int handle, std::string& text) {
   FileInput* file = Find(handle);
-  if (file != nullptr) {
-    file->ReadLinePiece(piece);
-  } else {
-    piece.text.clear();
-    piece.lineEnds = true;
-  }
+  if (file != nullptr) return file->ReadLinePiece(text);
+  text.clear();
+  return true;
 }
 
 bool Files::AtEnd(int handle) {

@@ -22,12 +22,6 @@ namespace tunx {
 // length comes whole, kMaxLineBytes at a time.
 constexpr std::size_t kMaxLineBytes = 4096;
 
-// Part of a line: up to kMaxLineBytes of it, and whether the line ends after it.
-struct LinePiece {
-  std::string text;
-  bool lineEnds = true;
-};
-
 // What a file must be to be read. The door's start-up files must be regular files, so that
 // a device or a FIFO in their place is refused rather than read without end.
 enum class InputKind { kAny, kRegularFile };
@@ -52,10 +46,10 @@ class Files {
   std::string ReadItem(int handle);
   // The next whole line, without its end (CR, CR LF or LF alone). Past the end: code 62.
   std::string ReadLine(int handle);
-  // Puts the next piece of a line in `piece`, reusing its text's room; after a piece that
-  // does not end its line, the next piece goes on with the same line. Past the end: an
-  // empty piece and code 62.
-  void ReadLinePiece(int handle, LinePiece& piece);
+  // Puts the next piece of a line, up to kMaxLineBytes of it, in `text`, reusing its room;
+  // returns whether the line ends after it. After a piece that does not end its line, the
+  // next piece goes on with the same line. Past the end: an empty piece and code 62.
+  bool ReadLinePiece(int handle, std::string& text);
   // True at the end of the file, and also for a handle that is not open (code 52) or a
   // file whose read failed, so that a loop reading to the end always stops.
   bool AtEnd(int handle);

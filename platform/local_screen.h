@@ -63,6 +63,8 @@ class LocalScreen {
   // is, which spares feeding every byte sent to the caller through the model. Notes still
   // reach the note copier.
   void StopKeeping() { kept_ = false; }
+  // Whether text written still reaches the model.
+  bool Kept() const { return kept_; }
 
   // Rows and columns count from 1; values outside the screen are clamped onto it.
   void MoveCursor(int row, int col);

@@ -296,18 +296,9 @@ void RealSerialLine::WritePieces(std::span<const std::string_view> pieces) {
   std::size_t queued = output_.size();
   for (const std::string_view piece : pieces) queued += piece.size();
   if (open_ && !gone_ && !stalled_ && codec_.Plain() && queued < kDeliverAt) {
-    // Made room for once, then copied in; a single byte (a line end) is stored directly
-    // rather than handed to a copy routine.
-    std::size_t at = output_.size();
-    output_.resize(queued);
-    for (const std::string_view piece : pieces) {
-      if (piece.size() == 1) {
-        output_[at] = piece.front();
-      } else {
-        std::copy(piece.begin(), piece.end(), output_.begin() + static_cast<std::ptrdiff_t>(at));
-      }
-      at += piece.size();
-    }
+    // Made room for once, then appended.
+    output_.reserve(queued);
+    for (const std::string_view piece : pieces) output_.append(piece);
     return;
   }
   SerialLine::WritePieces(pieces);

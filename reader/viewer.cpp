@@ -70,12 +70,9 @@ void ViewTextFile() {
   AddOnce(door.reviewsRead, door.viewFileName);
   const int file = door.viewedFile;
   door.pageLineCount = 0;
-  // One piece for the whole file: its room, and the view line's, is reused from line to line.
-  LinePiece piece;
+  // The view line's room, and the text slot's, is reused from line to line.
   while (!files.AtEnd(file)) {
-    files.ReadLinePiece(file, piece);
-    // Swapped rather than copied: the piece's old text is cleared by the next read.
-    door.viewLine.swap(piece.text);
+    bool lineEnds = files.ReadLinePiece(file, door.viewLine);
     door.pageLineCount += 1;
     if (door.pageLineCount > kPageLines) {
       if (PagePrompt() == PageAnswer::kQuit) return;
@@ -85,14 +82,13 @@ void ViewTextFile() {
     // A line longer than one piece goes out a piece at a time, with its line end after
     // the last, so that memory stays bounded however long the line.
     SentPieces sent;
-    while (!piece.lineEnds) {
-      door.ioText = door.viewLine;
+    while (!lineEnds) {
+      door.ioText.assign(door.viewLine);
       SendText();
       sent.Keep(door.viewLine);
-      files.ReadLinePiece(file, piece);
-      door.viewLine.swap(piece.text);
+      lineEnds = files.ReadLinePiece(file, door.viewLine);
     }
-    door.ioText = door.viewLine;
+    door.ioText.assign(door.viewLine);
     SendLine();
   }
   PagePrompt();

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the door and its benchmark in build-bench/ and runs it: idle cost at the menu, at
+# Builds the door and its benchmark in build-bench/ and runs it: the instructions, library
+# calls and allocations of a page, counted under callgrind; idle cost at the menu, at
 # a page prompt and in a chat, page and echo latency, CPU per page, 40 copies paging at
 # once on two processors and start-up against a minimal pager, peak memory. Takes about two
 # minutes; prints one table with the targets beside the figures. With --check it exits non-zero
-# when a target is missed.
+# when a target is missed; --counts-only takes only the counts (seconds), and
+# --keep-callgrind DIR keeps their callgrind files there for callgrind_annotate.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests

@@ -11,8 +11,10 @@ fuzzing=()
 if [ "${1:-}" = "--tests" ]; then
   # GoogleTest, libvterm to read the door's console, the telnet client the end-to-end
   # tests call in with; man-db renders the manual page in its test, and dpkg-dev and file
-  # let CPack build the Debian package and find its dependencies.
-  packages+=(libgtest-dev libgmock-dev libvterm-dev inetutils-telnet man-db dpkg-dev file)
+  # let CPack build the Debian package and find its dependencies; valgrind counts the
+  # benchmark's instructions, library calls and allocations per page.
+  packages+=(libgtest-dev libgmock-dev libvterm-dev inetutils-telnet man-db dpkg-dev file
+             valgrind)
   # clang and its sanitizer runtimes (libFuzzer among them) serve the fuzz runs only: as
   # root they are installed with the rest; otherwise their absence is noted and the fuzz
   # runs skip.

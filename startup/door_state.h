@@ -37,6 +37,15 @@ enum class StartupStage {
   kMessageFileAndLink,
 };
 
+// The colour sequence sent last, kept for the outputs after it in the same colour: while
+// colour is on, every output starts with one.
+struct ReadyColor {
+  // Foreground, background, blink and bright in one number; -1 before the first sequence.
+  int color = -1;
+  std::array<char, 16> bytes{};
+  std::uint8_t length = 0;
+};
+
 struct DoorState {
   // Set during start-up and call set-up.
 
@@ -134,6 +143,8 @@ struct DoorState {
   // blinkOn and sets brightOn).
   float blinkOn = 0;
   float brightOn = 0;
+  // The sequence of the colour SetColor sent last (SetColor).
+  ReadyColor readyColor;
   // kFlagOn: ANSI colour goes to the caller (StartCallClock, from graphicsMode).
   float colorOn = 0;
   // The second of the day at which the caller's time runs out (StartCallClock).

@@ -16,6 +16,29 @@ namespace {
 constexpr float kWarningSeconds = 180;
 constexpr float kWarningFromMinutes = 5;
 
+// The checks' work once they find something to do, kept apart from the tests every output
+// makes, so that those stay small.
+[[noreturn, gnu::noinline]] void EndForTimeLimit() {
+  Door().sendText = "TIME LIMIT EXCEEDED!";
+  EmitText();
+  EndProgram(ExitStatus::kTimeLimit);
+}
+
+[[gnu::noinline]] void WarnIfMinutesFell() {
+  DoorState& door = Door();
+  const float minutes = MinutesLeft();
+  if (!(minutes < door.warnMinutes)) return;
+  // The warning is the door's own: the text of the work it interrupts stays the last one
+  // sent, for a chat to send again.
+  std::string interrupted = std::move(door.sendText);
+  door.sendText = "** YOU HAVE" + NumberText(minutes) + " MINUTES REMAINING!! **";
+  if (!door.localMode) Host().line.Write("\x07\r");
+  EmitText();
+  door.sendText = std::move(interrupted);
+  door.warnMinutes = MinutesLeft();
+  door.warnArmed = door.warnMinutes > 0 ? kFlagOn : kFlagOff;
+}
+
 }  // namespace
 
 std::int64_t FirstSecondAfter(float moment) {
@@ -40,30 +63,14 @@ void StartCallClock() {
 }
 
 void CheckTimeLimit(float now) {
-  DoorState& door = Door();
-  if (now <= door.endTime) return;
-  door.sendText = "TIME LIMIT EXCEEDED!";
-  EmitText();
-  EndProgram(ExitStatus::kTimeLimit);
+  if (!(now <= Door().endTime)) EndForTimeLimit();
 }
 
 // Once armed, warns in the last three minutes whenever the whole minutes left have fallen
 // below the last warning: at 2, at 1 and at 0 minutes; after the last one it disarms.
 void CheckTimeWarning(float now) {
-  DoorState& door = Door();
-  if (door.warnArmed != kFlagOn) return;
-  if (!(now > door.endTime - kWarningSeconds)) return;
-  const float minutes = MinutesLeft();
-  if (!(minutes < door.warnMinutes)) return;
-  // The warning is the door's own: the text of the work it interrupts stays the last one
-  // sent, for a chat to send again.
-  std::string interrupted = std::move(door.sendText);
-  door.sendText = "** YOU HAVE" + NumberText(minutes) + " MINUTES REMAINING!! **";
-  if (!door.localMode) Host().line.Write("\x07\r");
-  EmitText();
-  door.sendText = std::move(interrupted);
-  door.warnMinutes = MinutesLeft();
-  door.warnArmed = door.warnMinutes > 0 ? kFlagOn : kFlagOff;
+  const DoorState& door = Door();
+  if (door.warnArmed == kFlagOn && now > door.endTime - kWarningSeconds) WarnIfMinutesFell();
 }
 
 std::int64_t NextTimeCheckSecond() {

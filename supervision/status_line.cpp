@@ -1,8 +1,5 @@
 #include "supervision/status_line.h"
 
-#include <algorithm>
-#include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "startup/door.h"
@@ -23,18 +20,16 @@ void DrawStatusLine() {
   LocalScreen& screen = Host().screen;
   const int row = screen.CursorRow();
   const int col = screen.CursorCol();
-  // Put together in one piece of room: it is drawn after every clear.
+  // Written piece by piece, since it is drawn after every clear: nothing is put together.
+  // Long names would push the start time off the row; the screen cuts it at its edge.
   constexpr std::string_view kKeys = " * [F8] ForceOff   [F9] Snoop   [F10] Chat * On at: ";
-  std::string text;
-  text.reserve(4 + door.callerFirstName.size() + door.callerLastName.size() + kKeys.size() +
-               door.startTime.size());
-  text.append("   ").append(door.callerFirstName).append(" ").append(door.callerLastName);
-  text.append(kKeys).append(door.startTime);
-  // Long names would push the start time off the row; it ends at the screen's edge.
-  text.resize(std::min<std::size_t>(text.size(), kScreenColumns));
   screen.SetColor(kLightCyan, kBlue);
   screen.MoveCursor(kStatusRow, 1);
-  screen.Write(text, false);
+  for (const std::string_view piece :
+       {std::string_view("   "), std::string_view(door.callerFirstName), std::string_view(" "),
+        std::string_view(door.callerLastName), kKeys, std::string_view(door.startTime)}) {
+    screen.Write(piece, false);
+  }
   screen.SetColor(kLightGrey, kBlack);
   screen.MoveCursor(row, col);
 }

@@ -13,6 +13,31 @@ namespace {
 // the one digit sent inside their ranges all the same.
 int ColorNumber(float value) { return std::clamp(static_cast<int>(value), 0, 7); }
 
+// The caller's sequence for a colour, built only when it differs from the one before.
+std::string_view ColorSequence(int foreground, int background, bool blinking, bool brightened) {
+  ReadyColor& ready = Door().readyColor;
+  const int color = foreground | background << 3 | (blinking ? 1 << 6 : 0) | (brightened ? 1 << 7 : 0);
+  if (color != ready.color) {
+    char sequence[] = "\x1b[3f;4b;5;1m";
+    sequence[3] = static_cast<char>('0' + foreground);
+    sequence[6] = static_cast<char>('0' + background);
+    std::size_t length = 7;
+    if (blinking) {
+      sequence[length++] = ';';
+      sequence[length++] = '5';
+    }
+    if (brightened) {
+      sequence[length++] = ';';
+      sequence[length++] = '1';
+    }
+    sequence[length++] = 'm';
+    std::copy_n(sequence, length, ready.bytes.begin());
+    ready.length = static_cast<std::uint8_t>(length);
+    ready.color = color;
+  }
+  return {ready.bytes.data(), ready.length};
+}
+
 }  // namespace
 
 void SetColor(float& fg, float& bg, float& blink, float& bright, bool& localOnly) {
@@ -34,21 +59,7 @@ void SetColor(float& fg, float& bg, float& blink, float& bright, bool& localOnly
   blink = kFlagOff;
   bright = kFlagOn;
   if (localOnly) return;
-  // Built in place: this goes out before every output while colour is on.
-  char sequence[] = "\x1b[3f;4b;5;1m";
-  sequence[3] = static_cast<char>('0' + foreground);
-  sequence[6] = static_cast<char>('0' + background);
-  std::size_t length = 7;
-  if (blinking) {
-    sequence[length++] = ';';
-    sequence[length++] = '5';
-  }
-  if (brightened) {
-    sequence[length++] = ';';
-    sequence[length++] = '1';
-  }
-  sequence[length++] = 'm';
-  Host().line.Write(std::string_view(sequence, length));
+  Host().line.Write(ColorSequence(foreground, background, blinking, brightened));
 }
 
 }  // namespace tunx

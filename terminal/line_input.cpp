@@ -1,9 +1,11 @@
 #include "terminal/line_input.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "startup/door.h"
 #include "startup/number_text.h"
@@ -16,8 +18,13 @@ namespace tunx {
 namespace {
 
 constexpr std::size_t kLongestLine = 255;
-const std::string kLowestKey(1, ' ');
-const std::string kHighestKey(1, '\x80');
+
+// Whether a key is one the line takes, compared as text with the blank and character 128:
+// extended keys (character 0 first) count as below a blank.
+bool Storable(std::string_view key) {
+  const auto first = static_cast<unsigned char>(key.front());
+  return first >= ' ' && (first < 0x80 || (first == 0x80 && key.size() == 1));
+}
 
 [[noreturn]] void LogOffForInactivity() {
   DoorState& door = Door();
@@ -140,8 +147,7 @@ void ReadLine() {
       EraseLastCharacter();
       continue;
     }
-    // Compared as text: extended keys (character 0 first) count as below a blank.
-    if (key < kLowestKey || key > kHighestKey) continue;
+    if (!Storable(key)) continue;
     EchoAndStore(key);
   }
   StackAnswers();

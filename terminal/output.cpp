@@ -1,6 +1,7 @@
 #include "terminal/output.h"
 
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -17,9 +18,23 @@
 namespace tunx {
 namespace {
 
+// ESC [ row ; col H, written into `room`, which holds it with any two 16-bit numbers.
+using PositionRoom = std::array<char, 24>;
+std::string_view PositionSequence(PositionRoom& room, int row, int col) {
+  char* const end = room.data() + room.size();
+  char* at = room.data();
+  *at++ = '\x1b';
+  *at++ = '[';
+  at = std::to_chars(at, end - 8, row).ptr;
+  *at++ = ';';
+  at = std::to_chars(at, end - 1, col).ptr;
+  *at++ = 'H';
+  return {room.data(), static_cast<std::size_t>(at - room.data())};
+}
+
 void Send(float noLineEnd) {
   DoorState& door = Door();
-  door.sendText = door.ioText;
+  door.sendText.assign(door.ioText);
   door.noLineEnd = noLineEnd;
   EmitText();
   door.cursorRow = 0;
@@ -63,7 +78,8 @@ void EmitText() {
     lineEnd = false;
   }
   const bool positioned = door.cursorRow != 0 && door.cursorCol != 0;
-  if (door.localMode || door.snoopOn) {
+  // Not when nothing will ever show the local screen.
+  if ((door.localMode || door.snoopOn) && Host().screen.Kept()) {
     if (positioned) Host().screen.MoveCursor(door.cursorRow, door.cursorCol);
     LocalScreen& screen = Host().screen;
     screen.Write(door.sendText, false);
@@ -75,14 +91,10 @@ void EmitText() {
   if (!door.localMode) {
     // Piece by piece into the line's own queue, which keeps its room from one output to
     // the next: an output costs no allocation. The line takes them in one call.
-    std::string position;
+    PositionRoom position;
     std::array<std::string_view, 5> pieces;
     std::size_t count = 0;
-    if (positioned) {
-      position =
-          "\x1b[" + std::to_string(door.cursorRow) + ";" + std::to_string(door.cursorCol) + "H";
-      pieces[count++] = position;
-    }
+    if (positioned) pieces[count++] = PositionSequence(position, door.cursorRow, door.cursorCol);
     pieces[count++] = door.sendText;
     if (lineEnd) pieces[count++] = "\r";
     if (door.colorOn == kFlagOn) pieces[count++] = door.ansiReset;

@@ -61,12 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   count = 0;
   while (!files.AtEnd(pieces)) {
     std::string line;
-    for (LinePiece piece;;) {
-      files.ReadLinePiece(pieces, piece);
-      TUNX_FUZZ_CHECK(piece.text.size() <= kMaxLineBytes);
-      TUNX_FUZZ_CHECK(piece.lineEnds || piece.text.size() == kMaxLineBytes);
-      line += piece.text;
-      if (piece.lineEnds) break;
+    for (std::string piece;;) {
+      const bool lineEnds = files.ReadLinePiece(pieces, piece);
+      TUNX_FUZZ_CHECK(piece.size() <= kMaxLineBytes);
+      TUNX_FUZZ_CHECK(lineEnds || piece.size() == kMaxLineBytes);
+      line += piece;
+      if (lineEnds) break;
     }
     TUNX_FUZZ_CHECK(count < model.size());
     TUNX_FUZZ_CHECK(line == model[count]);

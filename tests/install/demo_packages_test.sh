@@ -20,7 +20,7 @@ chmod +x "$stubs"/*
 asked_for() { sed -n 's/^ *sudo apt-get install //p' <<<"$1" | tr ' ' '\n'; }
 
 door_packages=(g++ cmake pkg-config libncurses-dev libtelnet-dev)
-test_packages=(libgtest-dev libgmock-dev libvterm-dev inetutils-telnet man-db dpkg-dev clang)
+test_packages=(libgtest-dev libgmock-dev libvterm-dev inetutils-telnet man-db dpkg-dev valgrind clang)
 
 if demo=$(PATH="$stubs:/usr/bin:/bin" "$source_dir/scripts/run-demo.sh" 2>&1); then
   fail "the demo went on without its packages: $demo"

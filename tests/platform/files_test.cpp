@@ -246,22 +246,22 @@ TEST_F(FilesTest, LinePiecesPutTogetherGiveEveryLineWhole) {
     ASSERT_GT(handle, 0);
     std::vector<std::string> lines;
     bool lineEnded = true;
-    LinePiece piece;
+    std::string piece;
     while (!files_.AtEnd(handle) && lines.size() <= c.expected.size()) {
-      files_.ReadLinePiece(handle, piece);
+      const bool lineEnds = files_.ReadLinePiece(handle, piece);
       if (lineEnded) lines.emplace_back();
-      lines.back() += piece.text;
-      EXPECT_LE(piece.text.size(), kMaxLineBytes);
-      if (!piece.lineEnds) {
-        EXPECT_EQ(piece.text.size(), kMaxLineBytes);
+      lines.back() += piece;
+      EXPECT_LE(piece.size(), kMaxLineBytes);
+      if (!lineEnds) {
+        EXPECT_EQ(piece.size(), kMaxLineBytes);
       }
-      lineEnded = piece.lineEnds;
+      lineEnded = lineEnds;
     }
     EXPECT_TRUE(lineEnded);
     EXPECT_EQ(lines, c.expected);
     EXPECT_THAT(TakeCodes(), IsEmpty());
-    files_.ReadLinePiece(handle, piece);
-    EXPECT_EQ(piece.text, "");
+    EXPECT_TRUE(files_.ReadLinePiece(handle, piece));
+    EXPECT_EQ(piece, "");
     EXPECT_THAT(TakeCodes(), ElementsAre(ErrorCode::kInputPastEnd));
     files_.Close(handle);
   }
@@ -649,12 +649,11 @@ TEST_F(FilesTest, AFileThatNeverEndsIsReadInBoundedPieces) {
   std::filesystem::create_symlink("/dev/zero", Path("TUNX1.TXT"));
   const int handle = files_.OpenInput("TUNX1.TXT");
   ASSERT_GT(handle, 0);
-  LinePiece piece;
+  std::string piece;
   for (int i = 0; i < 100; ++i) {
     ASSERT_FALSE(files_.AtEnd(handle));
-    files_.ReadLinePiece(handle, piece);
-    EXPECT_EQ(piece.text, std::string(kMaxLineBytes, '\0'));
-    EXPECT_FALSE(piece.lineEnds);
+    EXPECT_FALSE(files_.ReadLinePiece(handle, piece));
+    EXPECT_EQ(piece, std::string(kMaxLineBytes, '\0'));
   }
   EXPECT_THAT(TakeCodes(), IsEmpty());
 }
