@@ -25,14 +25,22 @@ std::string WithoutBlanks(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// A fault of the drop file, and the sysop's line that names it.
+void ReportBadLine(int line, const std::string& why) {
+  Door().startupCause = "DOOR32.SYS line " + std::to_string(line) + ": " + why;
+  ReportError(ErrorCode::kBadFileNameOrNumber);
+}
+
 // The descriptor the BBS names on line 2, once it is shown to be a connected stream socket;
 // anything else is a fault of the drop file.
 int CallerSocket(const std::string& handleLine) {
-  const int fd = DescriptorNumber(WithoutBlanks(handleLine)).value_or(-1);
-  if (!Host().line.IsCallerSocket(fd)) ReportError(ErrorCode::kBadFileNameOrNumber);
+  const std::string handle = WithoutBlanks(handleLine);
+  const int fd = DescriptorNumber(handle).value_or(-1);
+  if (!Host().line.IsCallerSocket(fd)) ReportBadLine(2, handle + " is not an open socket");
   return fd;
 }
 
+// The one place the socket of line 2 is taken up.
 void UseSocket(DoorState& door, const std::string& handleLine, const std::string& speed) {
   door.socketPort = SocketPortName(CallerSocket(handleLine));
   door.connectSpeed = NumberValue(speed) >= 1 ? speed : kSocketSpeed;
@@ -51,7 +59,7 @@ bool IsDoor32DropFile(std::string_view path) {
 void ReadDoor32DropFile() {
   DoorState& door = Door();
   door.startupStage = StartupStage::kSysReader;
-  OpenDropFile();
+  OpenDropFile(kDoor32SysKind);
   const std::string commType = WithoutBlanks(NextDropLine());
   const std::string handle = NextDropLine();
   const std::string speed = NextDropLine();
@@ -74,7 +82,7 @@ void ReadDoor32DropFile() {
   } else if (commType == kSocket) {
     UseSocket(door, handle, speed);
   } else {
-    ReportError(ErrorCode::kBadFileNameOrNumber);
+    ReportBadLine(1, "\"" + commType + "\" is not a comm type (0 local, 1 serial, 2 socket)");
   }
   SetUpLink();
 }

@@ -40,8 +40,12 @@ void DispatchDropFile() {
   ReadMessageRecord();
 }
 
-int OpenDropFile() {
+int OpenDropFile(const DropFileKind& kind) {
   DoorState& door = Door();
+  door.dropFileKind = kind.name;
+  door.dropFileLines = kind.lines;
+  door.startupReading = StartupReading::kDropFile;
+  door.startupReadCount = 0;
   door.dropFile = Host().files.OpenInput(door.dropFilePath, InputKind::kRegularFile);
   return door.dropFile;
 }
@@ -53,9 +57,14 @@ void CloseDropFile() {
   // An exit path may already have closed every file.
   if (handle != 0 && Host().files.IsOpen(handle)) Host().files.Close(handle);
   handle = 0;
+  Door().startupReading = StartupReading::kNothing;
 }
 
-std::string NextDropLine() { return Host().files.ReadLine(DropFile()); }
+std::string NextDropLine() {
+  std::string line = Host().files.ReadLine(DropFile());
+  ++Door().startupReadCount;
+  return line;
+}
 
 void SkipDropLines(int count) {
   for (int i = 0; i < count; ++i) NextDropLine();
