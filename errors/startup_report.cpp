@@ -1,6 +1,5 @@
 #include "errors/startup_report.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,10 +44,6 @@ std::string Counted(long count, std::string_view thing) {
   return std::to_string(count) + " " + std::string(thing) + (count == 1 ? "" : "s");
 }
 
-std::string UserName() {
-  const passwd* user = getpwuid(geteuid());
-  return user != nullptr ? user->pw_name : "#" + std::to_string(geteuid());
-}
 
 // Why a file that is there could not be read, by the code its open or read failed with.
 std::string ReadProblem(int code) {

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/error_report.h"
+#include "platform/files.h"
 #include "platform/line_rate.h"
 #include "platform/modem_lines.h"
 #include "platform/port_names.h"
@@ -51,10 +52,6 @@ bool OneFileForBoth(int readFd, int writeFd) {
          fstat(writeFd, &out) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
-std::string UserName() {
-  const passwd* user = getpwuid(geteuid());
-  return user != nullptr ? user->pw_name : std::to_string(geteuid());
-}
 
 // A device whose group has no rights on it (mode 0600) is its owner's alone; one whose
 // group has them is opened by joining that group.

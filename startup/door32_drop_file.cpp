@@ -19,12 +19,6 @@ constexpr std::string_view kSocket = "2";
 // A socket has no speed; this stands in where the BBS wrote none.
 constexpr char kSocketSpeed[] = "38400";
 
-std::string WithoutBlanks(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // A fault of the drop file, and the sysop's line that names it.
 void ReportBadLine(int line, const std::string& why) {
   Door().startupCause = "DOOR32.SYS line " + std::to_string(line) + ": " + why;

@@ -1,6 +1,5 @@
 #include "startup/door_check.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "platform/error_report.h"
 #include "reader/menu.h"
 #include "startup/door.h"
+#include "startup/drop_file.h"
 #include "startup/link_setup.h"
 #include "startup/number_text.h"
 #include "startup/start_door.h"
@@ -68,22 +68,12 @@ class Report {
   std::vector<std::string> warnings_;
 };
 
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string UserName() {
-  const passwd* user = getpwuid(geteuid());
-  return user != nullptr ? user->pw_name : std::to_string(geteuid());
-}
 
 void ShowDoorDef(Report& report, const DoorState& door) {
   const std::string items[kDoorDefItems] = {
       door.sysopFirstName, door.sysopLastName, door.dropFilePath,
       door.comPort,        door.bbsName,       door.inactivityMinutes,
-      Trimmed(NumberText(door.minutesAllowed))};
+      WithoutBlanks(NumberText(door.minutesAllowed))};
   for (int item = 1; item <= kDoorDefItems; ++item) {
     report.Found("DOOR.DEF " + DoorDefItem(item), items[item - 1]);
   }
@@ -99,7 +89,7 @@ void ShowCaller(Report& report, const DoorState& door) {
   CapitaliseName(last);
   report.Found("drop file", std::string(door.dropFileKind) + ", " + door.dropFilePath);
   report.Found("caller", first + " " + last + (sysop ? " (the sysop)" : ""));
-  report.Found("speed", Trimmed(door.connectSpeed));
+  report.Found("speed", WithoutBlanks(door.connectSpeed));
   const bool eightBits = door.lineSettings.starts_with(",N,8");
   report.Found("line settings", std::string(eightBits ? "8 data bits, no parity"
                                                       : "7 data bits, even parity") +
