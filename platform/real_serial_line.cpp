@@ -303,7 +303,9 @@ LineProbe RealSerialLine::ProbeDevice(const std::string& path) {
   if (fd < 0) return {false, path + ": " + OpenCause(errno, path)};
   termios mode{};
   std::string cause;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || tcgetattr(fd, &mode) != 0) cause = OpenCause(errno, path);
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || tcgetattr(fd, &mode) != 0) {
+    cause = OpenCause(errno, path);
+  }
   close(fd);
   if (!cause.empty()) return {false, path + ": " + cause};
   return {true, "the device " + path + ", which opens"};

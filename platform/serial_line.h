@@ -14,7 +14,8 @@ namespace tunx {
 using OutputDeadline = std::optional<std::int64_t> (*)();
 
 // What a port would be, as a check of the door's folder tells it: whether the line would
-// open, and what it would be ("the device /dev/ttyS0, which opens") or why not (as OpenFailure says it).
+// open, and what it would be ("the device /dev/ttyS0, which opens") or why not, as
+// OpenFailure says it.
 struct LineProbe {
   bool opens = false;
   std::string what;

@@ -32,7 +32,8 @@ std::optional<pid_t> ReadLockPid(const std::string& path) {
   char buffer[32] = {};
   const ssize_t got = read(fd, buffer, sizeof buffer - 1);
   close(fd);
-  const bool text = got > 0 && std::strspn(buffer, "0123456789 \n") == static_cast<std::size_t>(got);
+  const bool text =
+      got > 0 && std::strspn(buffer, "0123456789 \n") == static_cast<std::size_t>(got);
   if (got == static_cast<ssize_t>(sizeof(int)) && !text) {
     int binary = 0;
     std::memcpy(&binary, buffer, sizeof binary);

@@ -169,7 +169,8 @@ int RunCheck(Platform& platform, std::FILE* out) {
   Report report(out);
   // What start-up says to the sysop while it reads (an item that is no number) is a
   // problem of the folder.
-  platform.screen.CopyNotesTo([&report](std::string_view note) { report.Problem(std::string(note)); });
+  platform.screen.CopyNotesTo(
+      [&report](std::string_view note) { report.Problem(std::string(note)); });
   SetErrorHandler(CheckTrap);
   door.checkOnly = true;
   try {

@@ -131,7 +131,8 @@ void SplitCallerName() {
   const std::string& name = door.callerName;
   const std::size_t firstBlank = name.find(' ');
   if (firstBlank == std::string::npos) {
-    door.startupCause = "the caller's name \"" + name + "\" has no blank between first and last name";
+    door.startupCause =
+        "the caller's name \"" + name + "\" has no blank between first and last name";
     ReportError(ErrorCode::kIllegalFunctionCall);
     return;
   }

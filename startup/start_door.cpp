@@ -30,7 +30,8 @@ std::string UpperCaseWithoutLeadingBlanks(const std::string& tail) {
 
 void NoteItemThatIsNoNumber(int item, const std::string& text) {
   if (StartsWithNumber(text)) return;
-  Host().screen.Note("DOOR.DEF " + DoorDefItem(item) + ": \"" + text + "\" is not a number and counts as 0");
+  Host().screen.Note("DOOR.DEF " + DoorDefItem(item) + ": \"" + text +
+                     "\" is not a number and counts as 0");
 }
 
 }  // namespace
@@ -101,7 +102,8 @@ void ReadDoorDef() {
   files.Close(file);
   door.startupReading = StartupReading::kNothing;
   door.minutesAllowed = NumberValue(minutesAllowed);
-  // Both count as 0, which ends a call at once: the sysop is told, the call goes on.
+  // Both count as 0, which ends a call at its start: the sysop is told, and the call goes
+  // on as it always has.
   NoteItemThatIsNoNumber(kInactivityItem, door.inactivityMinutes);
   NoteItemThatIsNoNumber(kMinutesAllowedItem, minutesAllowed);
 }

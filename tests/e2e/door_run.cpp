@@ -12,7 +12,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "e2e/visible_bytes.h"
@@ -72,6 +76,22 @@ bool IsSocketLine(CallerLine line) {
   return line == CallerLine::kSocket || line == CallerLine::kStdioSocket;
 }
 
+// A killed door cannot remove the UUCP lock of its line: the run does, so that the tests
+// leave the machine's lock folder as they found it.
+void RemoveLocksOf(pid_t pid) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+  for (const char* folder : {"/run/lock", "/var/lock"}) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+      if (!entry.path().filename().string().starts_with("LCK..")) continue;
+      std::ifstream file(entry.path());
+      std::string contents(std::istreambuf_iterator<char>(file), {});
+      if (contents == text) std::filesystem::remove(entry.path(), ignored);
+    }
+  }
+}
+
 }  // namespace
 
 DoorRun::DoorRun(const std::string& folder, const DoorLaunch& launch)
@@ -81,11 +101,13 @@ DoorRun::DoorRun(const std::string& folder, const DoorLaunch& launch)
 }
 
 DoorRun::~DoorRun() {
+  const bool killed = !Ended() || exitStatus_ == 128 + SIGKILL;
   if (!Ended()) {
     kill(pid_, SIGKILL);
     int status = 0;
     waitpid(pid_, &status, 0);
   }
+  if (killed) RemoveLocksOf(pid_);
   for (int fd : {pidfd_, errorIn_}) {
     if (fd >= 0) close(fd);
   }

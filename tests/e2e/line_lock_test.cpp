@@ -1,5 +1,7 @@
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -77,30 +79,22 @@ TEST_F(LineLock, ASecondDoorOnTheLineSaysWhichProgramHasIt) {
   EXPECT_FALSE(door->Ended());
 }
 
-// A door that was killed leaves its lock behind; the next call on the line takes it over.
+// A door that was killed (or a machine that stopped) leaves its lock behind, naming a
+// process that has gone: the next call on the line takes it over.
 TEST_F(LineLock, AStaleLockIsTakenOver) {
   PtyPair line(25, 80);
   const std::string file = LockFileOf(line.SlavePath());
-  DoorLaunch killed;
-  killed.line = CallerLine::kStdioPipes;
-  killed.environment = {"TUNX_COM1=" + line.SlavePath()};
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::ofstream(file) << HdbPid(gone);
   folder.WriteDoorDef(def);
   folder.WriteSysDropFile(sys);
-  pid_t gone = 0;
-  {
-    DoorRun first(folder.Path(), killed);
-    // The door's first bytes on the line: it is open, and locked.
-    ASSERT_NE(line.ReadAtFarSide(1, kPatience.count()), "") << first.Report();
-    ASSERT_EQ(Read(file), HdbPid(first.Pid()));
-    gone = first.Pid();
-    kill(gone, SIGKILL);
-    first.AwaitExit();
-  }
-  ASSERT_EQ(Read(file), HdbPid(gone));
-  // What the first door left on the line is no sign of the next one.
-  while (!line.ReadAtFarSide(4096, 100).empty()) {
-  }
-  DoorRun next(folder.Path(), killed);
+  DoorLaunch launch;
+  launch.line = CallerLine::kStdioPipes;
+  launch.environment = {"TUNX_COM1=" + line.SlavePath()};
+  DoorRun next(folder.Path(), launch);
+  // The door's first bytes on the line: it is open, and locked.
   ASSERT_NE(line.ReadAtFarSide(1, kPatience.count()), "") << next.Report();
   EXPECT_EQ(Read(file), HdbPid(next.Pid()));
   kill(next.Pid(), SIGTERM);
