@@ -87,7 +87,7 @@ void ShowCaller(Report& report, const DoorState& door) {
   std::string last = sysop ? door.sysopLastName : door.callerLastName;
   CapitaliseName(first);
   CapitaliseName(last);
-  report.Found("drop file", std::string(door.dropFileKind) + ", " + door.dropFilePath);
+  report.Found("drop file", door.dropFilePath + " (kind " + std::string(door.dropFileKind) + ")");
   report.Found("caller", first + " " + last + (sysop ? " (the sysop)" : ""));
   report.Found("speed", WithoutBlanks(door.connectSpeed));
   const bool eightBits = door.lineSettings.starts_with(",N,8");

@@ -280,7 +280,7 @@ TEST_F(DoorCheck, OfAGoodFolderSaysWhatACallWouldUseAndEndsWithZero) {
       "DOOR.DEF item 5 (the BBS's name): Night Owl BBS",
       "DOOR.DEF item 6 (the inactivity minutes): 5",
       "DOOR.DEF item 7 (the minutes a caller may stay): 60",
-      "drop file: DOOR.SYS, PCBOARD.SYS",
+      "drop file: PCBOARD.SYS (kind DOOR.SYS)",
       "caller: O'Brien-Smith X",
       "speed: 19200",
       "line settings: 8 data bits, no parity, 1 stop bit",
