@@ -123,6 +123,11 @@ void AppendToLog(const std::string& line) { Host().files.AppendLine(kErrorLog, l
 
 }  // namespace
 
+std::string_view ListedMessage(int code) {
+  const ErrorEntry* entry = FindErrorEntry(code);
+  return entry != nullptr ? entry->message : std::string_view();
+}
+
 void ErrorTrap(int code) {
   if (code == ErrorCode::kDeviceIoError) return;
   DoorState& door = Door();

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "errors/error_trap.h"
 #include "errors/startup_report.h"
 #include "platform/error_report.h"
 #include "reader/menu.h"
@@ -35,7 +36,12 @@ struct CheckStopped {
 void CheckTrap(int code) {
   if (code == ErrorCode::kDeviceIoError) return;
   CheckStopped stop;
-  for (std::string line : {StartupReport(code), StartupCause(code)}) {
+  // The stage's report or, before the call could be told, the message of a listed code:
+  // what the trap shows first (a logged code shows only its log line, which a check
+  // does not write).
+  std::string report = StartupReport(code);
+  if (report.empty()) report = ListedMessage(code);
+  for (std::string line : {std::move(report), StartupCause(code)}) {
     if (!line.empty()) stop.lines.push_back(std::move(line));
   }
   if (stop.lines.empty()) stop.lines.push_back("error " + std::to_string(code) + " at start-up");

@@ -2,6 +2,7 @@
 #include "e2e/door_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -243,6 +244,11 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
       closefrom(3);
     }
     if (!launch.cpus.empty() && sched_setaffinity(0, sizeof cpus, &cpus) != 0) _exit(126);
+    constexpr id_t kNobody = 65534;
+    if (launch.asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
+                            setuid(kNobody) != 0)) {
+      _exit(124);
+    }
     if (chdir(folder.c_str()) != 0) _exit(126);
     for (const auto& [resource, value] : launch.limits) {
       const rlimit limit{value, value};

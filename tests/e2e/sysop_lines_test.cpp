@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,8 @@ struct SysopCase {
   // What the sysop reads on standard error, without the "tunx: " in front.
   std::vector<std::string> lines;
   int status = kErrorStatus;
+  // The door runs as nobody, who may enter the folder but not read the file made 0600.
+  const char* unreadable = nullptr;
 };
 
 void WriteAll(DoorFolder& folder, DoorDef& def, SysDropFile& sys) {
@@ -170,6 +173,13 @@ const SysopCase kSysopCases[] = {
      {"ERRROR WITH RBBS's MESSAGE FILE MESSAGES",
       "the caller's name \"" + std::string(31, 'X') +
           "\" has no blank between first and last name"}},
+    {"DoorDefUnreadable", WriteAll,
+     {"PERMISSION DENIED", "DOOR.DEF in {F} cannot be read: permission denied to user nobody"},
+     kErrorStatus, "DOOR.DEF"},
+    {"SysFileUnreadable", WriteAll,
+     {"ERROR WITH PCBoard.SYS FILE: PCBOARD.SYS",
+      "the DOOR.SYS drop file {F}/PCBOARD.SYS cannot be read: permission denied to user nobody"},
+     kErrorStatus, "PCBOARD.SYS"},
 };
 
 void PrintTo(const SysopCase& c, std::ostream* out) { *out << c.name; }
@@ -212,7 +222,15 @@ std::string WithFolder(std::string line, const std::string& folder) {
 
 class SysopLines : public DoorCallTest, public ::testing::WithParamInterface<SysopCase> {
  protected:
-  void SetUp() override { GetParam().prepare(folder, def, sys); }
+  void SetUp() override {
+    const char* unreadable = GetParam().unreadable;
+    if (unreadable != nullptr && geteuid() != 0) GTEST_SKIP() << "needs root to run as nobody";
+    GetParam().prepare(folder, def, sys);
+    if (unreadable != nullptr) {
+      chmod(folder.Path().c_str(), 0755);
+      chmod(folder.PathOf(unreadable).c_str(), 0600);
+    }
+  }
 
   // The caller on standard input and output and no console, as under a BBS: the sysop's
   // lines are on standard error.
@@ -221,6 +239,7 @@ class SysopLines : public DoorCallTest, public ::testing::WithParamInterface<Sys
     launch.line = CallerLine::kStdioPipes;
     launch.environment = {"TUNX_COM1=stdio"};
     launch.args = std::move(args);
+    launch.asNobody = GetParam().unreadable != nullptr;
     return launch;
   }
 };
