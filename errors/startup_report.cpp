@@ -44,7 +44,6 @@ std::string Counted(long count, std::string_view thing) {
   return std::to_string(count) + " " + std::string(thing) + (count == 1 ? "" : "s");
 }
 
-
 // Why a file that is there could not be read, by the code its open or read failed with.
 std::string ReadProblem(int code) {
   switch (code) {
@@ -81,7 +80,7 @@ bool FileFailure(int code) {
 
 bool Exists(const std::filesystem::path& path) {
   struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
+  return ::stat(path.c_str(), &info) == 0;
 }
 
 std::string DoorDefCause(int code) {
@@ -118,8 +117,8 @@ std::string ShortDropFile(const std::filesystem::path& path) {
   const long records = ::stat(path.c_str(), &info) == 0
                            ? static_cast<long>(info.st_size / static_cast<off_t>(kRecordLength))
                            : 0;
-  return DropFileNamed(path) + " is short: it has " + Counted(records, "record") +
-         " of 128 bytes, and this node's is record " +
+  return DropFileNamed(path) + " is short: it has " + Counted(records, "record") + " of " +
+         std::to_string(kRecordLength) + " bytes, and this node's is record " +
          std::to_string(static_cast<long>(door.messageRecordNumber));
 }
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -52,7 +53,6 @@ bool OneFileForBoth(int readFd, int writeFd) {
          fstat(writeFd, &out) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
-
 // A device whose group has no rights on it (mode 0600) is its owner's alone; one whose
 // group has them is opened by joining that group.
 std::string PermissionCause(const std::string& path) {
@@ -61,9 +61,11 @@ std::string PermissionCause(const std::string& path) {
   if ((device.st_mode & S_IRWXG) == 0) {
     const passwd* owner = getpwuid(device.st_uid);
     const std::string name = owner != nullptr ? owner->pw_name : std::to_string(device.st_uid);
-    return "permission denied, only " + name + " may open it (mode 0600): give it to the dialout "
-           "group with chgrp dialout " + path + " and chmod 660 " + path +
-           " (or a udev rule), then adduser " + UserName() + " dialout";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(device.st_mode & 07777));
+    return "permission denied, only " + name + " may open it (mode " + mode +
+           "): give it to the dialout group with chgrp dialout " + path + " and chmod 660 " +
+           path + " (or a udev rule), then adduser " + UserName() + " dialout";
   }
   const group* owner = getgrgid(device.st_gid);
   const std::string name = owner != nullptr ? owner->gr_name : "dialout";

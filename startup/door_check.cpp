@@ -74,7 +74,6 @@ class Report {
   std::vector<std::string> warnings_;
 };
 
-
 void ShowDoorDef(Report& report, const DoorState& door) {
   const std::string items[kDoorDefItems] = {
       door.sysopFirstName, door.sysopLastName, door.dropFilePath,
