@@ -169,7 +169,9 @@ void ShowFiles(Report& report) {
 }  // namespace
 
 int RunCheck(Platform& platform, std::FILE* out) {
-  DoorState door{};
+  // Kept installed after the check, as the door's own state is for the whole run.
+  static DoorState door;
+  door = DoorState{};
   InstallDoor(door, platform);
   Report report(out);
   // What start-up says to the sysop while it reads (an item that is no number) is a
