@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +29,10 @@ struct SysopCase {
   int status = kErrorStatus;
   // The door runs as nobody, who may enter the folder but not read the file made 0600.
   const char* unreadable = nullptr;
+  // The name of a device in the folder that is the door's COM1 (the terminal device's
+  // numbers, with the mode the case gives it).
+  const char* device = nullptr;
+  mode_t deviceMode = 0;
 };
 
 void WriteAll(DoorFolder& folder, DoorDef& def, SysDropFile& sys) {
@@ -180,6 +185,17 @@ const SysopCase kSysopCases[] = {
      {"ERROR WITH PCBoard.SYS FILE: PCBOARD.SYS",
       "the DOOR.SYS drop file {F}/PCBOARD.SYS cannot be read: permission denied to user nobody"},
      kErrorStatus, "PCBOARD.SYS"},
+    // A device only its owner may open, and one its group may.
+    {"DeviceOfRootAlone", WriteAll,
+     {"ERRROR WITH RBBS's MESSAGE FILE PCBOARD.SYS",
+      "{F}/ttyTUNX9: permission denied, only root may open it (mode 0600): give it to the "
+      "dialout group with chgrp dialout {F}/ttyTUNX9 and chmod 660 {F}/ttyTUNX9 (or a udev "
+      "rule), then adduser nobody dialout"},
+     kErrorStatus, "", "ttyTUNX9", 0600},
+    {"DeviceOfItsGroup", WriteAll,
+     {"ERRROR WITH RBBS's MESSAGE FILE PCBOARD.SYS",
+      "{F}/ttyTUNX9: permission denied, add the user to the root group"},
+     kErrorStatus, "", "ttyTUNX9", 0660},
 };
 
 void PrintTo(const SysopCase& c, std::ostream* out) { *out << c.name; }
@@ -226,18 +242,24 @@ class SysopLines : public DoorCallTest, public ::testing::WithParamInterface<Sys
     const char* unreadable = GetParam().unreadable;
     if (unreadable != nullptr && geteuid() != 0) GTEST_SKIP() << "needs root to run as nobody";
     GetParam().prepare(folder, def, sys);
-    if (unreadable != nullptr) {
-      chmod(folder.Path().c_str(), 0755);
+    if (unreadable != nullptr) chmod(folder.Path().c_str(), 0755);
+    if (unreadable != nullptr && *unreadable != '\0') {
       chmod(folder.PathOf(unreadable).c_str(), 0600);
+    }
+    if (const char* device = GetParam().device) {
+      const std::string path = folder.PathOf(device);
+      ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0600, makedev(5, 0)), 0) << "no mknod here";
+      chmod(path.c_str(), GetParam().deviceMode);
     }
   }
 
   // The caller on standard input and output and no console, as under a BBS: the sysop's
   // lines are on standard error.
-  static DoorLaunch UnderABbs(std::vector<std::string> args = {}) {
+  DoorLaunch UnderABbs(std::vector<std::string> args = {}) const {
     DoorLaunch launch;
     launch.line = CallerLine::kStdioPipes;
-    launch.environment = {"TUNX_COM1=stdio"};
+    const char* device = GetParam().device;
+    launch.environment = {"TUNX_COM1=" + (device != nullptr ? folder.PathOf(device) : "stdio")};
     launch.args = std::move(args);
     launch.asNobody = GetParam().unreadable != nullptr;
     return launch;
