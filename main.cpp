@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "startup/door.h"
 #include "startup/door_check.h"
 #include "startup/start_door.h"
+#include "supervision/call_log.h"
 #include "terminal/program_end.h"
 
 int main(int argc, char** argv) {
@@ -22,12 +22,14 @@ int main(int argc, char** argv) {
   tunx::DoorState state{};
   tunx::InstallDoor(state, platform.Get());
   if (const int err = tunx::InstallStopSignals(tunx::StopOnSignal); err != 0) {
+    platform.Get().screen.Note(std::string("the stop signals cannot be set up: ") +
+                               std::strerror(err));
+    tunx::WriteCallLog(ExitStatus::kError);
     platform.Shutdown();
-    std::fprintf(stderr, "tunx: the stop signals cannot be set up: %s\n", std::strerror(err));
     return static_cast<int>(ExitStatus::kError);
   }
   ExitStatus status = ExitStatus::kError;
-  // A failure the door could not trap, told once the sysop's terminal is back.
+  // A failure the door could not trap, a note for the sysop.
   std::optional<std::string> failure;
   try {
     tunx::StartDoor();
@@ -38,7 +40,9 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     failure = error.what();
   }
+  // Notes and the call log go where the sysop reads, never to the caller's stream.
+  if (failure) platform.Get().screen.Note(*failure);
+  tunx::WriteCallLog(status);
   platform.Shutdown();
-  if (failure) std::fprintf(stderr, "tunx: %s\n", failure->c_str());
   return static_cast<int>(status);
 }

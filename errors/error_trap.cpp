@@ -89,7 +89,11 @@ std::string LogLine(int code) {
          " Date >" + clock.DateText() + " " + clock.TimeText();
 }
 
-void AppendToLog(const std::string& line) { Host().files.AppendLine(kErrorLog, line); }
+// A line the log refuses ends the call all the same; the sysop is told it is missing.
+void AppendToLog(const std::string& line) {
+  const std::string why = Host().files.AppendLine(kErrorLog, line);
+  if (!why.empty()) ShowLocally(std::string(kErrorLog) + ": this line was not logged: " + why);
+}
 
 [[noreturn]] void LogAndEnd(int code) {
   const std::string line = LogLine(code);
@@ -107,17 +111,11 @@ void AppendToLog(const std::string& line) { Host().files.AppendLine(kErrorLog, l
     ShowLocally(line);
     ShowStartupCause(code);
   }
-  // Closed first, so that a failing log (which ends the program at once) leaves them
-  // closed; a caller who was on the line is still logged off.
+  // Closed first, as every end leaves them; a caller who was on the line is still logged
+  // off.
   const bool callerOnLine = Host().line.IsOpen();
   CloseFilesAndLine();
-  try {
-    AppendToLog(line);
-  } catch (const ProgramEnd& end) {
-    // A log the disk refuses ends the program at once all the same; the caller is still
-    // logged off.
-    if (end.status != ExitStatus::kError) throw;
-  }
+  AppendToLog(line);
   EndProgram(ExitStatus::kError, callerOnLine);
 }
 
@@ -136,6 +134,7 @@ void ErrorTrap(int code) {
     EndAsItStands();
   }
   door.trapFailed = false;
+  door.lastErrorCode = code;
   const RunningFlag running(door.trapRunning);
   if (const std::string report = StartupReport(code); !report.empty()) {
     ShowLocally(report);

@@ -94,10 +94,8 @@ bool Console::Start() {
   }
   if (session->curses == nullptr) {
     std::setlocale(LC_CTYPE, session->locale.c_str());
-    std::fprintf(stderr,
-                 "tunx: no terminal description here can draw the console for TERM=%s; "
-                 "set TERM to xterm-256color or vt100\n",
-                 own.c_str());
+    standInNote_ = "no terminal description here can draw the console for TERM=" + own +
+                   "; set TERM to xterm-256color or vt100";
     return false;
   }
   session_ = std::move(session);

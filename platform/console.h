@@ -38,8 +38,8 @@ class Console : public Keyboard {
   void Flush();
   // Gives the terminal back as it was. Safe to call more than once.
   void Stop();
-  // When the terminal's own description was missing or unusable and another stood in:
-  // which, for the sysop once the terminal is given back; empty otherwise.
+  // When the terminal's own description was missing or unusable: which stood in, or that
+  // none could, for the sysop once the terminal is given back; empty otherwise.
   const std::string& StandInNote() const { return standInNote_; }
 
   // Both read the terminal only once it has signalled input (or a resize) since the last

@@ -53,8 +53,9 @@ KeyEvent Key(std::string key) { return {KeyEvent::Kind::kKey, std::move(key), 0}
 
 std::optional<unsigned char> FunctionKeyScanCode(int code) {
   for (const FunctionBlock& block : kFunctionBlocks) {
+    // Compared before subtracting: curses may hand over any number at all.
+    if (code < block.firstKey || code >= block.firstKey + 12) continue;
     const int index = code - block.firstKey;  // 0 for F1
-    if (index < 0 || index >= 12) continue;
     return static_cast<unsigned char>(index < 10 ? block.f1 + index : block.f11 + index - 10);
   }
   return std::nullopt;

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "platform/error_report.h"
 #include "platform/file_input.h"
+#include "platform/stop_signals.h"
 
 namespace tunx {
 namespace {
@@ -29,14 +31,50 @@ int CodeForOpenFailure(int err, const std::string& path) {
   return ErrorCode::kFileNotFound;
 }
 
+// Every open is non-blocking, so that none can wait for a FIFO's other end or a device; a
+// signal that interrupts one anyway is acted on first, so that a stop ends the door here.
+int Open(const std::string& path, int flags, mode_t mode) {
+  int fd = -1;
+  while ((fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode)) < 0 &&
+         errno == EINTR) {
+    ActOnStopSignal();
+  }
+  return fd;
+}
+
 // Returns the descriptor, or reports the failure and returns -1.
 int OpenOrReport(const std::string& path, int flags, mode_t mode = 0) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = Open(path, flags, mode);
   if (fd < 0) ReportError(CodeForOpenFailure(errno, path));
   return fd;
+}
+
+constexpr char kNotARegularFile[] = "not a regular file";
+
+// A log is only ever a regular file: a FIFO, a device or a socket in its place (or a link to
+// one) would block the door or swallow its lines; a terminal there never becomes the door's
+// own. Returns the descriptor, opened for appending and blocking again, or -1 with why in
+// `why`.
+int OpenLog(const std::string& path, std::string& why) {
+  const int fd = Open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY, 0644);
+  if (fd < 0) {
+    // A FIFO or socket with nobody at its other end.
+    why = errno == ENXIO ? kNotARegularFile : std::strerror(errno);
+    return -1;
+  }
+  struct stat info {};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &info) != 0 || flags < 0) {
+    why = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    why = kNotARegularFile;
+  } else if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    why = std::strerror(errno);
+  } else {
+    return fd;
+  }
+  ::close(fd);
+  return -1;
 }
 
 // Returns 0 or the errno of the failure; `written` counts the bytes that went out. The
@@ -80,7 +118,7 @@ std::string Files::Resolve(const std::string& path) const {
 
 int Files::OpenInput(const std::string& path, InputKind kind) {
   // Non-blocking, so that neither the open nor a read can hang on a FIFO or a device.
-  const int fd = OpenOrReport(Resolve(path), O_RDONLY | O_NONBLOCK);
+  const int fd = OpenOrReport(Resolve(path), O_RDONLY);
   if (fd < 0) return 0;
   auto file = std::make_unique<FileInput>(fd);
   struct stat info {};
@@ -168,22 +206,27 @@ bool Files::Exists(const std::string& path) {
 void Files::CreateEmpty(const std::string& path) {
   // Opened for reading: creates a missing file and cannot truncate or need write access to
   // an existing one.
-  const int fd = OpenOrReport(Resolve(path), O_RDONLY | O_CREAT | O_NONBLOCK, 0644);
+  const int fd = OpenOrReport(Resolve(path), O_RDONLY | O_CREAT, 0644);
   if (fd >= 0) ::close(fd);
 }
 
-void Files::AppendLine(const std::string& path, const std::string& text) {
+std::string Files::AppendLine(const std::string& path, std::string_view text,
+                              std::string_view lineEnd) {
   // One write() per line with O_APPEND: doors on other nodes logging at the same moment
   // add their lines before or after this one, never inside it.
-  const int fd = OpenOrReport(Resolve(path), O_WRONLY | O_APPEND | O_CREAT, 0644);
-  if (fd < 0) return;
+  std::string why;
+  const int fd = OpenLog(Resolve(path), why);
+  if (fd < 0) return why;
+  std::string line;
+  line.reserve(text.size() + lineEnd.size());
+  line.append(text).append(lineEnd);
   // A line is appended whole or not at all: a full disk or the file-size limit leaves
   // no part of it behind.
   std::size_t written = 0;
-  int err = WriteAll(fd, text + "\r\n", written);
+  int err = WriteAll(fd, line, written);
   if (err != 0 && written > 0) UndoAppend(fd, written);
   if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
-  if (err != 0) ReportError(ErrorCodeForErrno(err));
+  return err != 0 ? std::strerror(err) : std::string();
 }
 
 }  // namespace tunx

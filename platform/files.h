@@ -4,10 +4,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // The door's files, by path relative to a root folder (the door's current directory) or
 // absolute. Every failure is reported to the error handler with the code that fits; when
-// the handler lets it pass, the operation returns an empty result.
+// the handler lets it pass, the operation returns an empty result. Appending to a log is
+// the exception: it says why it failed instead, since a log that cannot be written must
+// never change the call.
 //
 // Text reads (lines, items) end at a DOS end-of-file mark (Ctrl-Z), and where nothing more
 // can be had without waiting (a FIFO whose writer is silent); no read ever waits. A stop
@@ -70,8 +73,12 @@ class Files {
   bool Exists(const std::string& path);
   // Creates the file when it is missing; an existing file is left as it is.
   void CreateEmpty(const std::string& path);
-  // Appends text and CR LF as one write to the file opened for appending, creating it.
-  void AppendLine(const std::string& path, const std::string& text);
+  // Appends text and the line end as one write to the file opened for appending, creating
+  // it. Only a regular file (or a link to one) is a log: anything else is a log that cannot
+  // be written, and no open waits. Returns why the line was not appended (the system's
+  // words, or "not a regular file"), empty when it was.
+  [[nodiscard]] std::string AppendLine(const std::string& path, std::string_view text,
+                                       std::string_view lineEnd = "\r\n");
 
   std::string Resolve(const std::string& path) const;
 

@@ -251,6 +251,7 @@ void LocalScreen::ScrollUp() {
 
 void LocalScreen::Note(std::string_view text) {
   WriteLine(text);
+  notes_.emplace_back(text);
   if (noteCopier_) noteCopier_(text);
 }
 

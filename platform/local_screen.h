@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // A model of the PC's local text screen: 80 by 25 cells of code page 437 glyphs with
 // colours, a cursor, rows 1 to 24 scrolling and row 25 held apart for the status line.
@@ -49,9 +50,12 @@ class LocalScreen {
   // acts, and so does the line end. A sequence may be split across writes.
   void Write(std::string_view text, bool lineEnd);
   void WriteLine(std::string_view text) { Write(text, true); }
-  // Writes a note for the sysop (a start-up report) as a line, and hands it to the note
-  // copier when one is set: where nobody will see the screen, notes are kept elsewhere.
+  // Writes a note for the sysop (a start-up report) as a line, keeps it for the call log,
+  // and hands it to the note copier when one is set: where nobody will see the screen,
+  // notes are kept elsewhere.
   void Note(std::string_view text);
+  // Every note so far, in order.
+  const std::vector<std::string>& Notes() const { return notes_; }
   void CopyNotesTo(std::function<void(std::string_view)> copier) {
     noteCopier_ = std::move(copier);
   }
@@ -116,6 +120,7 @@ class LocalScreen {
   std::string sequence_;
   int savedRow_ = 1;
   int savedCol_ = 1;
+  std::vector<std::string> notes_;
   std::function<void(std::string_view)> noteCopier_;
   bool kept_ = true;
   int bells_ = 0;

@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
 #include "platform/serial_line.h"
+#include "platform/system_log.h"
 #include "platform/uart.h"
 #include "platform/waiter.h"
 
@@ -26,6 +27,8 @@ struct Platform {
   // The sysop's switch for callers on plain terminals, which ignore the form feed: every
   // clear screen also carries the ANSI clear and home.
   bool ansiClear = false;
+  // The system log the call lines go to as well; nullptr for none.
+  SystemLog* systemLog = nullptr;
 };
 
 }  // namespace tunx

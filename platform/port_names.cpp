@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
+
+#include "platform/environment_switch.h"
 
 namespace tunx {
 namespace {
@@ -9,6 +12,7 @@ namespace {
 constexpr const char* kStdioName = "STDIO";
 constexpr const char* kTelnetName = "TELNET";
 constexpr const char* kSocketPrefix = "SOCKET";
+constexpr std::string_view kTcpPrefix = "tcp:";
 // Descriptors are small numbers; more digits than this is not one.
 constexpr std::size_t kMostSocketDigits = 9;
 
@@ -20,10 +24,40 @@ bool AllDigits(const std::string& text) {
   return true;
 }
 
-PortTarget Stdio() { return PortTarget{true, ""}; }
-PortTarget TelnetStdio() { return PortTarget{true, "", true}; }
-PortTarget Device(std::string path) { return PortTarget{false, std::move(path)}; }
-PortTarget Socket(int fd) { return PortTarget{false, "", true, fd}; }
+PortTarget Stdio() {
+  PortTarget target;
+  target.stdio = true;
+  return target;
+}
+
+PortTarget TelnetStdio() {
+  PortTarget target;
+  target.stdio = true;
+  target.telnet = true;
+  return target;
+}
+
+PortTarget Device(std::string path) {
+  PortTarget target;
+  target.device = std::move(path);
+  return target;
+}
+
+bool TelnetOnBbsLine() { return SwitchedOn("TUNX_TELNET"); }
+
+PortTarget Socket(int fd) {
+  PortTarget target;
+  target.telnet = TelnetOnBbsLine();
+  target.socket = fd;
+  return target;
+}
+
+PortTarget Tcp(std::string hostPort) {
+  PortTarget target;
+  target.telnet = TelnetOnBbsLine();
+  target.tcp = std::move(hostPort);
+  return target;
+}
 
 }  // namespace
 
@@ -43,6 +77,7 @@ std::optional<PortTarget> ResolvePortName(const std::string& name) {
     const std::string value = configured;
     if (value == "stdio" || value == kStdioName) return Stdio();
     if (value == "telnet" || value == kTelnetName) return TelnetStdio();
+    if (value.starts_with(kTcpPrefix)) return Tcp(value.substr(kTcpPrefix.size()));
     return Device(value);
   }
   return Device("/dev/ttyS" + std::to_string(std::atoi(number.c_str()) - 1));

@@ -4,17 +4,18 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string_view>
 #include <utility>
 
 #include "platform/console.h"
 #include "platform/counted_keyboard.h"
+#include "platform/environment_switch.h"
 #include "platform/files.h"
 #include "platform/local_screen.h"
 #include "platform/real_clock.h"
 #include "platform/real_serial_line.h"
+#include "platform/real_system_log.h"
 #include "platform/real_uart.h"
 #include "platform/real_waiter.h"
 
@@ -28,12 +29,6 @@ std::string JoinArguments(int argc, char** argv) {
     tail += argv[i];
   }
   return tail;
-}
-
-// A switch the sysop sets in the door's environment: on unless unset, empty or "0".
-bool SwitchedOn(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
 // Whether standard error leads to the caller too (or nowhere), so that nothing meant for
@@ -78,6 +73,7 @@ struct RealMachine {
       : platform{screen, keyboard, line, uart, clock, files, waiter, JoinArguments(argc, argv),
                  SwitchedOn("TUNX_ANSI_CLEAR")} {
     screen.CopyNotesTo([this](std::string_view note) { CopyNote(note); });
+    platform.systemLog = &systemLog;
   }
 
   bool CallerOnStdio() const { return line.OnStdio() || uart.AttachedToStdio(); }
@@ -105,7 +101,10 @@ struct RealMachine {
 
   // Where the last screen is left when the door ends: the sysop's terminal, else standard
   // error when that is a terminal of the sysop's; nowhere under a BBS or a service that
-  // logs standard error, whose log would fill with a screen per call.
+  // logs standard error, whose log would fill with a screen per call. Until DOOR.DEF has
+  // named the port, a terminal on standard input and output is taken for the sysop's, who
+  // is trying the door by hand: under a BBS a readable DOOR.DEF is there. The call log
+  // keeps the notes whatever happens here.
   std::FILE* ScreenCopy() const {
     if (!CallerOnStdio() && isatty(STDOUT_FILENO)) return stdout;
     if (isatty(STDERR_FILENO) && !NotesMayReachCaller()) return stderr;
@@ -114,7 +113,13 @@ struct RealMachine {
 
   // A note for the sysop that no screen will show goes to standard error as it comes.
   void CopyNote(std::string_view note) const {
-    if (ScreenCopy() != nullptr || NotesMayReachCaller()) return;
+    if (ScreenCopy() == nullptr) TellOnStderr(note, NotesMayReachCaller());
+  }
+
+  // Standard error is the sysop's only when it does not lead to the caller; the call log
+  // keeps every note besides.
+  static void TellOnStderr(std::string_view note, bool mayReachCaller) {
+    if (mayReachCaller) return;
     std::fprintf(stderr, "tunx: %.*s\n", static_cast<int>(note.size()), note.data());
     std::fflush(stderr);
   }
@@ -126,6 +131,7 @@ struct RealMachine {
   RealSerialLine line{clock};
   RealUart uart{line};
   Files files{"."};
+  RealSystemLog systemLog{ChooseSyslogFacility(std::getenv("TUNX_SYSLOG"))};
   RealWaiter sleeper{console, keyboard, line, clock};
   ConsoleStartingWaiter waiter{[this] { return ConsoleRuns(); }, sleeper};
   Platform platform;
@@ -186,6 +192,7 @@ void RealPlatform::Shutdown() {
   machine.shutDown = true;
   // Decided while the line still tells whether the caller is on standard input and output.
   std::FILE* out = machine.ScreenCopy();
+  const bool mayReachCaller = machine.NotesMayReachCaller();
   machine.line.Close();
   machine.files.CloseAll();
   machine.console.Stop();
@@ -195,7 +202,7 @@ void RealPlatform::Shutdown() {
   }
   // Said last, below the screen left behind, where the sysop reads it first.
   if (const std::string& note = machine.console.StandInNote(); !note.empty()) {
-    std::fprintf(stderr, "tunx: %s\n", note.c_str());
+    RealMachine::TellOnStderr(note, mayReachCaller);
   }
 }
 

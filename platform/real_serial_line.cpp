@@ -23,6 +23,7 @@
 #include "platform/modem_lines.h"
 #include "platform/port_names.h"
 #include "platform/stop_signals.h"
+#include "platform/tcp_connection.h"
 #include "platform/uart.h"
 #include "platform/uucp_lock.h"
 
@@ -198,7 +199,7 @@ void RealSerialLine::Open(const std::string& openText) {
                           ? std::nullopt
                           : ResolvePortName(parsed.settings.port);
   // A socket has no speed, parity or data bits to set.
-  const bool onSocket = target && target->socket >= 0;
+  const bool onSocket = target && (target->socket >= 0 || !target->tcp.empty());
   if (parsed.fault == OpenTextFault::kBadSettings && !onSocket) {
     FailOpen(ErrorCode::kIllegalFunctionCall, PortShown(parsed.settings.port),
              SettingsRefused(openText));
@@ -208,8 +209,10 @@ void RealSerialLine::Open(const std::string& openText) {
     FailOpen(ErrorCode::kBadFileNameOrNumber, PortShown(parsed.settings.port), kNotAPortName);
     return;
   }
-  if (onSocket) {
+  if (target->socket >= 0) {
     OpenSocket(target->socket);
+  } else if (!target->tcp.empty()) {
+    OpenTcp(target->tcp);
   } else if (target->stdio) {
     OpenStdio();
   } else {
@@ -285,6 +288,8 @@ LineProbe RealSerialLine::Probe(const std::string& openText) const {
     if (!IsCallerSocket(target->socket)) return {false, socket + ": not an open socket"};
     return {true, "the BBS's socket, " + socket};
   }
+  // The BBS's port takes one connection, the caller's: it is named, not tried.
+  if (!target->tcp.empty()) return {true, "a connection to the BBS's TCP port " + target->tcp};
   if (parsed.fault == OpenTextFault::kBadSettings) {
     return {false, PortShown(port) + ": " + SettingsRefused(openText)};
   }
@@ -323,15 +328,11 @@ bool RealSerialLine::IsCallerSocket(int fd) const {
   struct stat status {};
   if (fd < 0 || fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode)) return false;
   int type = 0;
-  int listening = 0;
   socklen_t length = sizeof type;
   if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
     return false;
   }
-  length = sizeof listening;
-  if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || listening != 0) {
-    return false;
-  }
+  // A listening socket has no peer either.
   sockaddr_storage peer{};
   length = sizeof peer;
   return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
@@ -345,6 +346,17 @@ void RealSerialLine::OpenSocket(int fd) {
   readFd_ = writeFd_ = fd;
   onSocket_ = true;
   blockingFds_ = true;
+  open_ = true;
+}
+
+void RealSerialLine::OpenTcp(const std::string& hostPort) {
+  const TcpConnection connection = ConnectTcp(hostPort);
+  if (connection.fd < 0) {
+    FailOpen(connection.errorCode, "tcp:" + hostPort, connection.cause);
+    return;
+  }
+  // The door's own connection, closed when the line is: its end is the caller's hang-up.
+  readFd_ = writeFd_ = connection.fd;
   open_ = true;
 }
 

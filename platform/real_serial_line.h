@@ -17,9 +17,9 @@
 #include "platform/uucp_lock.h"
 
 // The caller's line on a serial device, a pseudo-terminal, the door's standard input and
-// output or a socket handed over by the BBS (see port_names.h), with the telnet protocol
-// or UTF-8 on it where asked (see caller_codec.h). Output is gathered and handed to the
-// system in large writes.
+// output, a socket handed over by the BBS or a TCP port it offers (see port_names.h), with
+// the telnet protocol or UTF-8 on it where asked (see caller_codec.h). Output is gathered
+// and handed to the system in large writes.
 //
 // The line alone knows whether the caller is still there: its reads see the end of input,
 // its writes a broken pipe or an I/O error, its waits (and the waiter's, which it takes
@@ -109,6 +109,7 @@ class RealSerialLine : public SerialLine {
   void FailOpen(int code, const std::string& device, const std::string& cause);
   void OpenStdio();
   void OpenSocket(int fd);
+  void OpenTcp(const std::string& hostPort);
   // Returns whether everything queued was delivered; waits at most idleLimitMs (-1: no
   // limit) at a time for the line to take more, or until the output deadline.
   static constexpr int kUntilTheDeadline = -2;

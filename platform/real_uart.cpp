@@ -67,6 +67,8 @@ void RealUart::WithLine(const std::function<void(int readFd, int writeFd)>& use,
     use(STDIN_FILENO, STDOUT_FILENO);
     return;
   }
+  // A TCP port has no modem lines to drive.
+  if (!target->tcp.empty()) return;
   // The BBS's socket is looked at where it is, and stays open.
   if (target->socket >= 0) {
     use(target->socket, target->socket);
@@ -94,6 +96,11 @@ void RealUart::SetHupclForClose(int fd, Reclose reclose, const std::string& devi
 }
 
 std::uint8_t RealUart::ModemStatusOfClosedLine() {
+  // The BBS started the door for the caller it offers at its TCP port; the door connects
+  // only when it opens the line, and one connection is all the port takes.
+  if (const auto target = ResolvePortName(comPort_); target && !target->tcp.empty()) {
+    return kCarrierDetectBit;
+  }
   std::uint8_t status = 0;
   WithLine([&](int readFd, int writeFd) {
     if (const std::optional<int> lines = ReadModemLines(readFd)) {

@@ -59,9 +59,64 @@ void TelnetProtocol::Send(std::string_view data, std::string& wire) {
 }
 
 void TelnetProtocol::Receive(std::string_view received, std::string& data, std::string& wire) {
+  // Its room is kept from one read to the next.
+  kept_.clear();
+  DropSubNegotiations(received, kept_);
   const Target toCaller(wire_, wire);
   const Target toDoor(data_, data);
-  telnet_recv(telnet_, received.data(), received.size());
+  telnet_recv(telnet_, kept_.data(), kept_.size());
+}
+
+void TelnetProtocol::DropSubNegotiations(std::string_view received, std::string& kept) {
+  for (const char c : received) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (scan_) {
+      case Scan::kData:
+        // An IAC waits for the byte after it: IAC SB is dropped with what follows.
+        if (byte == TELNET_IAC) {
+          scan_ = Scan::kCommand;
+        } else {
+          kept += c;
+        }
+        break;
+      case Scan::kSubOption:
+        scan_ = Scan::kSubData;
+        break;
+      case Scan::kSubData:
+        if (byte == TELNET_IAC) scan_ = Scan::kSubDataIac;
+        break;
+      case Scan::kSubDataIac:
+        // IAC IAC is a 255 in the data; IAC SE ends it. Any other command ends it too and
+        // is read as the command it is, as libtelnet reads it.
+        if (byte == TELNET_SE) {
+          scan_ = Scan::kData;
+        } else if (byte == TELNET_IAC) {
+          scan_ = Scan::kSubData;
+        } else {
+          KeepCommand(byte, kept);
+        }
+        break;
+      case Scan::kCommand:
+        KeepCommand(byte, kept);
+        break;
+      case Scan::kOption:
+        kept += c;
+        scan_ = Scan::kData;
+        break;
+    }
+  }
+}
+
+void TelnetProtocol::KeepCommand(unsigned char command, std::string& kept) {
+  if (command == TELNET_SB) {
+    scan_ = Scan::kSubOption;
+    return;
+  }
+  kept += static_cast<char>(TELNET_IAC);
+  kept += static_cast<char>(command);
+  const bool negotiation = command == TELNET_WILL || command == TELNET_WONT ||
+                           command == TELNET_DO || command == TELNET_DONT;
+  scan_ = negotiation ? Scan::kOption : Scan::kData;
 }
 
 void TelnetProtocol::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
@@ -79,8 +134,8 @@ void TelnetProtocol::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
       if (event->iac.cmd == TELNET_EC) protocol.TakeData("\b");
       break;
     default:
-      // Negotiation is answered by libtelnet from the option table; other commands,
-      // sub-negotiations and protocol faults carry nothing for the door.
+      // Negotiation is answered by libtelnet from the option table; other commands and
+      // protocol faults carry nothing for the door.
       break;
   }
 }

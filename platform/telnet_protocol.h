@@ -11,6 +11,10 @@ union telnet_event_t;
 // caller types itself); every other option is refused. Bytes 255 in the door's output are
 // doubled, option negotiation never reaches the door as keys, a CR followed by NUL or LF
 // from the caller is the one key CR, and the command Erase Character is a backspace.
+// Sub-negotiations are dropped before libtelnet sees them: the door speaks no option that
+// has one, and libtelnet acts on some by itself (a COMPRESS2 marker would have it inflate
+// the rest of the caller's input, never agreed to) and hands the rest of one longer than its
+// 16 KB buffer on as data.
 namespace tunx {
 
 class TelnetProtocol {
@@ -31,6 +35,18 @@ class TelnetProtocol {
  private:
   static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
   void TakeData(std::string_view bytes);
+  // Appends `received` to `kept` without its sub-negotiations, each from IAC SB to IAC SE.
+  void DropSubNegotiations(std::string_view received, std::string& kept);
+  // Keeps IAC and the command after it, or starts dropping at IAC SB.
+  void KeepCommand(unsigned char command, std::string& kept);
+
+  // Where `DropSubNegotiations` stands in the caller's stream, as libtelnet's own reading
+  // of it would: after IAC, after a negotiation command, after IAC SB (the option byte), in
+  // a sub-negotiation's data, after an IAC in that data.
+  enum class Scan { kData, kCommand, kOption, kSubOption, kSubData, kSubDataIac };
+  Scan scan_ = Scan::kData;
+  // The bytes of a read that libtelnet is given.
+  std::string kept_;
 
   telnet_t* telnet_ = nullptr;
   // Where the events of the call in progress put their bytes.

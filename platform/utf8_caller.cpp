@@ -24,7 +24,20 @@ bool IsTerminalControl(unsigned char byte) {
   return false;
 }
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+// Whether `byte` may come next in the character `sequence` begins. The second byte after
+// E0, F0 and F4 is narrowed so that no character has two forms and none lies past U+10FFFF;
+// after ED, so that none is a surrogate.
+bool Continues(const std::string& sequence, unsigned char byte) {
+  if ((byte & 0xC0) != 0x80) return false;
+  if (sequence.size() != 1) return true;
+  switch (static_cast<unsigned char>(sequence[0])) {
+    case 0xE0: return byte >= 0xA0;
+    case 0xED: return byte <= 0x9F;
+    case 0xF0: return byte >= 0x90;
+    case 0xF4: return byte <= 0x8F;
+    default: return true;
+  }
+}
 
 char32_t Decoded(const std::string& sequence) {
   const auto lead = static_cast<unsigned char>(sequence[0]);
@@ -53,7 +66,7 @@ void Utf8Caller::Send(std::string_view bytes, std::string& wire) const {
 void Utf8Caller::Receive(std::string_view received, std::string& data) {
   for (char c : received) {
     const auto byte = static_cast<unsigned char>(c);
-    if (!pending_.empty() && !IsContinuation(byte)) Reject(data);
+    if (!pending_.empty() && !Continues(pending_, byte)) Reject(data);
     if (pending_.empty()) {
       expected_ = SequenceLength(byte);
       if (expected_ == 0) {

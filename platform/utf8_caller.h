@@ -10,7 +10,8 @@
 // house). The bytes an ANSI terminal acts on (NUL, bell, backspace, tab, line feed, form
 // feed, carriage return, escape) and the rest of ASCII go out as they are, so escape
 // sequences pass unchanged. What the caller types comes back as code page 437 bytes: a
-// character the code page lacks is dropped, and a byte that is not UTF-8 is taken as it is.
+// character the code page lacks is dropped, and a byte that is not UTF-8 is taken as it is
+// (an overlong form, a surrogate or a sequence past U+10FFFF is not UTF-8).
 namespace tunx {
 
 class Utf8Caller {

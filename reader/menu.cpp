@@ -198,10 +198,7 @@ PageAnswer PagePrompt() {
     PromptAt(24, 28, "PRESS (C)ONTINUE OR (Q)UIT");
     AskLine();
     if (answer == "c" || answer == "C") return PageAnswer::kContinue;
-    if (answer == "q" || answer == "Q") {
-      CloseViewedFile();
-      return PageAnswer::kQuit;
-    }
+    if (answer == "q" || answer == "Q") return PageAnswer::kQuit;
   }
 }
 

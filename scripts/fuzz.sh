@@ -18,7 +18,9 @@ CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNX_FU
   -DTUNX_TESTS=OFF -DTUNX_FUZZ_SECONDS="$seconds" >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 status=0
-ctest --test-dir build-fuzz --output-on-failure -j 4 || status=$?
+# All at once: the stage lasts as long as one target, however many there are.
+targets=$(ctest --test-dir build-fuzz -N | sed -n 's/^Total Tests: //p')
+ctest --test-dir build-fuzz --output-on-failure -j "$targets" || status=$?
 # One line a target: its name and libFuzzer's count of inputs run.
 grep -E '^[0-9]+/[0-9]+ Test: fuzz\.|^Done [0-9]+ runs' build-fuzz/Testing/Temporary/LastTest.log |
   paste -d ' ' - - | sed -E 's/^[0-9]+\/[0-9]+ Test: /fuzz: /'

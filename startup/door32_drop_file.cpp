@@ -34,10 +34,22 @@ int CallerSocket(const std::string& handleLine) {
   return fd;
 }
 
+// A BBS that offers the caller at a TCP port of its own (the port of DOOR.DEF leads there)
+// hands over no socket: line 2 (-1, as a rule) is not looked at.
+bool PortIsTcp(const std::string& comPort) {
+  const auto target = ResolvePortName(comPort);
+  return target && !target->tcp.empty();
+}
+
 // The one place the socket of line 2 is taken up.
 void UseSocket(DoorState& door, const std::string& handleLine, const std::string& speed) {
+  const std::string socketSpeed = NumberValue(speed) >= 1 ? speed : kSocketSpeed;
+  if (PortIsTcp(door.comPort)) {
+    door.connectSpeed = socketSpeed;
+    return;
+  }
   door.socketPort = SocketPortName(CallerSocket(handleLine));
-  door.connectSpeed = NumberValue(speed) >= 1 ? speed : kSocketSpeed;
+  door.connectSpeed = socketSpeed;
   // The carrier watch, the sysop check included, looks at the socket from here on.
   Host().uart.Attach(door.socketPort);
 }

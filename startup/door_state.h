@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The one record of program-wide state. It is created zeroed when the door starts and lives
 // until the door ends; every routine of the door works on its fields.
@@ -166,6 +167,10 @@ struct DoorState {
   std::string viewFileName;
   // The line last read from the text file (ViewTextFile).
   std::string viewLine;
+  // Of a text-file line too long for one output, the pieces sent before the one in
+  // sendText (of a very long one, the last of them), so that a chat at the end of the line
+  // sends it again whole (ViewTextFile, RunChat).
+  std::string lineSentBefore;
   // graphicsMode kept while the colour question is asked (AskColorMode).
   float savedGraphicsMode = 0;
   // The sysop's hot keys F8, F9 and F10, in that order (BindHotKeys, PollHotKeys).
@@ -176,7 +181,7 @@ struct DoorState {
   // The drop file's handle while a reader has it open, 0 otherwise (OpenDropFile,
   // CloseDropFile).
   int dropFile = 0;
-  // The text file the viewer has open, 0 when none (ViewTextFile, CloseViewedFile).
+  // The text file the viewer has open, 0 when none (ViewTextFile).
   int viewedFile = 0;
   // Set while the time checks run, so that the message one of them sends does not start
   // the checks again (the output routines).
@@ -185,6 +190,24 @@ struct DoorState {
   // program with no log line (ErrorTrap).
   bool trapRunning = false;
   bool trapFailed = false;
+
+  // For the call's line in the call log (WriteCallLog).
+
+  // The date (MM-DD-YYYY) and time (HH:MM:SS) the door started, and that second of the
+  // day (StartCallLog).
+  std::string callStartDate;
+  std::string callStartTime;
+  std::int64_t callStartSecond = 0;
+  // The review files the caller read, and those the door had to create empty, in the order
+  // of their first reading, each once (ViewTextFile).
+  std::vector<std::string> reviewsRead;
+  std::vector<std::string> reviewsCreated;
+  // The code of the failure the error trap took last, 0 when none (ErrorTrap).
+  int lastErrorCode = 0;
+  // The signal that stopped the door, 0 when none (StopOnSignal).
+  int stopSignal = 0;
+  // The sysop has set the caller's end time with the force-off dialog (ForceOffDialog).
+  bool forcedOff = false;
 };
 
 }  // namespace tunx

@@ -10,6 +10,7 @@
 #include "startup/door.h"
 #include "startup/drop_file.h"
 #include "startup/number_text.h"
+#include "supervision/call_log.h"
 #include "supervision/chat.h"
 #include "supervision/force_off.h"
 #include "supervision/hot_keys.h"
@@ -37,6 +38,7 @@ void NoteItemThatIsNoNumber(int item, const std::string& text) {
 }  // namespace
 
 void StartDoor() {
+  StartCallLog();
   BindHotKeys(ForceOffDialog, ToggleSnoop, RunChat);
   SetErrorHandler(ErrorTrap);
   ReadStartupFiles();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "startup/door.h"
 #include "startup/number_text.h"
@@ -53,9 +55,13 @@ void CheckTimeWarning(float now) {
   if (!(now > door.endTime - kWarningSeconds)) return;
   const float minutes = MinutesLeft();
   if (!(minutes < door.warnMinutes)) return;
+  // The warning is the door's own: the text of the work it interrupts stays the last one
+  // sent, for a chat to send again.
+  std::string interrupted = std::move(door.sendText);
   door.sendText = "** YOU HAVE" + NumberText(minutes) + " MINUTES REMAINING!! **";
   if (!door.localMode) Host().line.Write("\x07\r");
   EmitText();
+  door.sendText = std::move(interrupted);
   door.warnMinutes = MinutesLeft();
   door.warnArmed = door.warnMinutes > 0 ? kFlagOn : kFlagOff;
 }

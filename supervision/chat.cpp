@@ -14,6 +14,8 @@ namespace {
 
 constexpr char kEscape = 27;
 constexpr char kBackspace = 8;
+// What Linux terminals, telnet and ssh clients send for their Backspace key.
+constexpr char kDelete = 127;
 constexpr char kCarriageReturn = 13;
 constexpr float kSecondsToFinishTheLine = 240;
 
@@ -40,6 +42,7 @@ bool Pass(const std::string& key) {
     case kEscape:
       return false;
     case kBackspace:
+    case kDelete:
       screen.Write(door.localEraseSequence, false);
       line.Write(door.remoteEraseSequence);
       return true;
@@ -70,7 +73,7 @@ void RunChat() {
   DoorState& door = Door();
   if (door.localMode) return;
   const float secondsLeft = door.endTime - SecondsOfDay();
-  const std::string savedText = door.sendText;
+  const std::string savedText = door.lineSentBefore + door.sendText;
   door.noLineEnd = kFlagOff;
   Emit("");
   Emit("");

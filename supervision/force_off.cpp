@@ -1,9 +1,11 @@
 #include "supervision/force_off.h"
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string>
 
+#include "platform/error_report.h"
 #include "startup/door.h"
 #include "startup/number_text.h"
 #include "supervision/call_clock.h"
@@ -72,7 +74,15 @@ void ForceOffDialog() {
   const float minutes = NumberValue(answer);
   Say("YOU MUST BE OFF in" + NumberText(minutes) + " minutes!");
   Say("Please complete what you are doing within that time");
-  door.endTime = SecondsOfDay() + minutes * 60;
+  // Single precision, as all of the door's numbers: an end past its range is the overflow
+  // that a number past it is.
+  const float end = SecondsOfDay() + minutes * 60;
+  if (std::isinf(end)) {
+    ReportError(ErrorCode::kOverflow);
+    return;
+  }
+  door.endTime = end;
+  door.forcedOff = true;
   ArmTimeWarning();
   Say("");
   door.inputLine.clear();

@@ -16,17 +16,20 @@ constexpr std::array<HotKey, 3> kKeys = {kHotKeyF8, kHotKeyF9, kHotKeyF10};
 
 // A handler may run between two outputs, while the interrupted work still holds its text
 // slot and a position for its next output: the handler's own lines start at the cursor,
-// and the interrupted work gets both back.
+// and the interrupted work gets both back, and its last output stays the last one sent
+// (what a chat sends again).
 void RunHandler(HotKeyBinding& key) {
   DoorState& door = Door();
   const RunningFlag running(key.running);
   const std::string ioText = door.ioText;
+  const std::string sendText = door.sendText;
   const std::int16_t row = door.cursorRow;
   const std::int16_t col = door.cursorCol;
   door.cursorRow = 0;
   door.cursorCol = 0;
   key.handler();
   door.ioText = ioText;
+  door.sendText = sendText;
   door.cursorRow = row;
   door.cursorCol = col;
 }

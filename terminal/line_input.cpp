@@ -135,7 +135,8 @@ void ReadLine() {
       door.inputLine = answer;
       break;
     }
-    if (key == "\b" || key == "\a") {
+    // Character 127 is what Linux terminals, telnet and ssh clients send for Backspace.
+    if (key == "\b" || key == "\a" || key == "\x7f") {
       EraseLastCharacter();
       continue;
     }

@@ -68,6 +68,7 @@ void ExitWithDtr() { End(ExitStatus::kError, Dtr::kUp); }
 void EndAsItStands() { throw ProgramEnd{ExitStatus::kError}; }
 
 void StopOnSignal(int signalNumber) {
+  Door().stopSignal = signalNumber;
   // A hang-up signal is the caller's hang-up, whatever the line has seen of it so far.
   if (signalNumber == SIGHUP) LoseCarrier();
   EndProgram(ExitStatus::kStopped);

@@ -25,7 +25,8 @@ void DoorCallTest::StartOnBbsSocket(DoorLaunch launch, const std::string& name) 
   folder.WriteDoorDef(def);
   folder.WriteLines("DOOR32.SYS", Door32Lines(std::to_string(launch.socketFd), name));
   launch.line = CallerLine::kSocket;
-  launch.telnet = true;
+  // A caller whose own telnet connection the BBS hands over: the sysop switches telnet on.
+  if (launch.telnet) launch.environment.push_back("TUNX_TELNET=1");
   Launch(launch);
 }
 

@@ -19,7 +19,7 @@ using expected::CallerBytes;
 
 // A door folder with a DOOR.DEF and a .SYS drop file that tests adjust before Start, and
 // the run of the door in it.
-// The eleven lines of a DOOR32.SYS for a telnet caller on descriptor `handle`.
+// The eleven lines of a DOOR32.SYS for a caller on the socket at descriptor `handle`.
 std::vector<std::string> Door32Lines(const std::string& handle,
                                      const std::string& name = "JOHN DOE");
 
@@ -29,8 +29,10 @@ class DoorCallTest : public ::testing::Test {
   void Start(CallerLine line = CallerLine::kSerialPty);
   // Starts the door on the files as they are.
   void Launch(const DoorLaunch& launch);
-  // Starts the door as a BBS does that hands over the caller's telnet connection: DOOR32.SYS
-  // names the socket at launch.socketFd, and the caller's name `name`.
+  // Starts the door as a BBS does that hands over the caller's connection: DOOR32.SYS
+  // names the socket at launch.socketFd, and the caller's name `name`. A launch.telnet
+  // caller speaks telnet there, and the door is told so (TUNX_TELNET); otherwise the BBS
+  // has taken telnet out and the socket carries plain bytes.
   void StartOnBbsSocket(DoorLaunch launch = {}, const std::string& name = "JOHN DOE");
 
   // The caller types `keys`; their echo is expected.

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +94,9 @@ void RemoveLocksOf(pid_t pid) {
   }
 }
 
+// Lines whose caller's end the run holds as a socket of its own.
+bool CallerOnSocket(CallerLine line) { return IsSocketLine(line) || line == CallerLine::kTcpPort; }
+
 }  // namespace
 
 DoorRun::DoorRun(const std::string& folder, const DoorLaunch& launch)
@@ -113,7 +117,7 @@ DoorRun::~DoorRun() {
     if (fd >= 0) close(fd);
   }
   if (ownsDoorSocket_) close(doorSocket_);
-  if (IsSocketLine(line_) && callerIn_ >= 0) close(callerIn_);
+  if (CallerOnSocket(line_) && callerIn_ >= 0) close(callerIn_);
   if (line_ == CallerLine::kStdioPipes) {
     for (int fd : {callerIn_, callerOut_}) {
       if (fd >= 0) close(fd);
@@ -162,7 +166,9 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
       callerIn_ = callerOut_ = ends[1];
     }
   }
-  if (line_ == CallerLine::kSerialPty || line_ == CallerLine::kSocket) {
+  if (line_ == CallerLine::kTcpPort) tcpListener_ = launch.tcpListener;
+  if (line_ == CallerLine::kSerialPty || line_ == CallerLine::kSocket ||
+      line_ == CallerLine::kTcpPort) {
     console_ = std::make_unique<PtyPair>(kRows, kCols);
     screen_ = std::make_unique<TerminalScreen>(kRows, kCols, [this](std::string_view answer) {
       if (console_->Master() >= 0) WriteAll(console_->Master(), answer);
@@ -186,6 +192,10 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
   }
   if (line_ == CallerLine::kStdioPty) {
     childIn = childOut = controlling = serial_->Slave();
+    if (launch.errorsToCaller) {
+      close(childErr);
+      childErr = childOut;
+    }
   }
   if (line_ == CallerLine::kStdioSocket) childIn = childOut = doorSocket_;
   if (line_ == CallerLine::kStdioPipes) {
@@ -239,7 +249,7 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
       if (doorSocket_ != socketAt) dup2(doorSocket_, socketAt);
       fcntl(socketAt, F_SETFD, 0);
       for (int fd = 3; fd < socketAt; ++fd) close(fd);
-      closefrom(socketAt + 1);
+      closefrom(std::max(socketAt + 1, 3));
     } else {
       closefrom(3);
     }
@@ -282,7 +292,7 @@ void DoorRun::Type(std::string_view keys) {
 }
 
 void DoorRun::HangUp() {
-  if (IsSocketLine(line_)) {
+  if (CallerOnSocket(line_)) {
     if (callerIn_ >= 0) close(callerIn_);
     callerIn_ = callerOut_ = -1;
     return;
@@ -303,7 +313,7 @@ void DoorRun::TakeIn(int& fd, std::string* into, bool toScreen) {
   std::string consoleBytes;
   const bool open = ReadWaiting(fd, into ? *into : consoleBytes, toScreen ? screen_.get() : nullptr);
   if (open) return;
-  if (fd == callerIn_ && (line_ == CallerLine::kStdioPipes || IsSocketLine(line_))) close(fd);
+  if (fd == callerIn_ && (line_ == CallerLine::kStdioPipes || CallerOnSocket(line_))) close(fd);
   if (fd == callerIn_ && serial_) serial_->CloseMaster();
   if (fd == errorIn_) close(fd);
   if (console_ && fd == console_->Master()) console_->CloseMaster();
@@ -322,6 +332,7 @@ void DoorRun::Pump(Clock::time_point deadline) {
     owners[count++] = &fd;
   };
   if (reading_) watch(callerIn_);
+  if (callerIn_ < 0) watch(tcpListener_);
   watch(consoleIn);
   watch(errorIn_);
   watch(pidfd_);
@@ -332,6 +343,8 @@ void DoorRun::Pump(Clock::time_point deadline) {
     if (fds[i].revents == 0 || fd < 0) continue;
     if (&fd == &pidfd_) {
       Reap();
+    } else if (&fd == &tcpListener_) {
+      AcceptConnection();
     } else if (&fd == &alsoFd_) {
       onAlso_();
     } else if (fd == callerIn_) {
@@ -346,6 +359,12 @@ void DoorRun::Pump(Clock::time_point deadline) {
       TakeIn(fd, nullptr, true);
     }
   }
+}
+
+void DoorRun::AcceptConnection() {
+  callerIn_ = callerOut_ = accept4(tcpListener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  // One connection is all a BBS's port takes.
+  if (callerIn_ >= 0) tcpListener_ = -1;
 }
 
 // Takes the exit status, then everything the door left in its channels.

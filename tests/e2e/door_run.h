@@ -37,6 +37,8 @@ enum class CallerLine {
   kSocket,      // a stream socket at descriptor socketFd, as a BBS hands it over; the
                 // console is on stdin/stdout
   kStdioSocket, // the caller on stdin/stdout, a stream socket, as inetd hands it over
+  kTcpPort,     // the door connects to a TCP port the test listens on (tcpListener), as
+                // a BBS offers one; the console is on stdin/stdout
 };
 
 struct DoorLaunch {
@@ -58,6 +60,9 @@ struct DoorLaunch {
   // and plays the caller on its other end.
   int socketFd = 3;
   int givenSocket = -1;
+  // kTcpPort: the listening socket the door's connection is taken from, as it comes; -1
+  // when none is to come (a port that refuses).
+  int tcpListener = -1;
   // The caller's program speaks telnet: what arrives is taken apart into the door's bytes
   // (Received) and its telnet commands (Commands).
   bool telnet = false;
@@ -72,6 +77,9 @@ struct DoorLaunch {
   // Lines without a console: standard error is a terminal of its own, the sysop's, where
   // the door was started with the caller redirected; it arrives as ErrorOutput.
   bool errorsToTerminal = false;
+  // kStdioPty: standard error is the caller's terminal too, as under a BBS that gives the
+  // door one terminal for all three; what the door writes there arrives as Received.
+  bool errorsToCaller = false;
 };
 
 class DoorRun {
@@ -104,6 +112,8 @@ class DoorRun {
   const std::string& Commands() const { return commands_; }
   // The BBS's own end of a socket line, still open after the door has ended.
   int DoorSocket() const { return doorSocket_; }
+  // kTcpPort: whether the door has connected (the connection is taken as the waits see it).
+  bool Connected() const { return callerIn_ >= 0; }
   // After the door has ended, on a socket line: waits until `text` arrives from the BBS's
   // end; false at the deadline.
   bool AwaitFromBbs(std::string_view text, Millis limit = kPatience);
@@ -153,6 +163,7 @@ class DoorRun {
  private:
   void Spawn(const std::string& folder, const DoorLaunch& launch);
   void TakeIn(int& fd, std::string* into, bool toScreen);
+  void AcceptConnection();
   void Reap();
 
   CallerLine line_;
@@ -166,6 +177,7 @@ class DoorRun {
   int pidfd_ = -1;
   int doorSocket_ = -1;
   int alsoFd_ = -1;
+  int tcpListener_ = -1;
   std::function<void()> onAlso_;
   bool ownsDoorSocket_ = false;
   bool telnet_ = false;

@@ -1,8 +1,10 @@
 #include <signal.h>
 
+#include <memory>
 #include <string>
 
 #include "e2e/door_call_fixture.h"
+#include "e2e/loopback_listener.h"
 
 namespace tunx::e2e {
 namespace {
@@ -31,6 +33,8 @@ const HangUpCase kHangUpCases[] = {
     {"BbsSocketAtTheMenu", CallerLine::kSocket, Moment::kAtTheMenu},
     {"BbsSocketInAPage", CallerLine::kSocket, Moment::kInTheMiddleOfAPage},
     {"TelnetOnStdioInAPage", CallerLine::kStdioSocket, Moment::kInTheMiddleOfAPage},
+    {"TcpPortAtTheMenu", CallerLine::kTcpPort, Moment::kAtTheMenu},
+    {"TcpPortInAPage", CallerLine::kTcpPort, Moment::kInTheMiddleOfAPage},
     {"SighupAtTheMenu", CallerLine::kSerialPty, Moment::kAtTheMenu, true},
     {"SighupInAPage", CallerLine::kSerialPty, Moment::kInTheMiddleOfAPage, true},
 };
@@ -47,12 +51,17 @@ class CallOnAnyLine : public DoorCallTest {
       StartOnBbsSocket();
       return;
     }
-    if (line != CallerLine::kSerialPty) {
+    if (line != CallerLine::kSerialPty && line != CallerLine::kTcpPort) {
       def.comPort = line == CallerLine::kStdioSocket ? "TELNET" : "STDIO";
     }
     DoorLaunch launch;
     launch.line = line;
     launch.telnet = line == CallerLine::kStdioSocket;
+    if (line == CallerLine::kTcpPort) {
+      bbs = std::make_unique<LoopbackListener>();
+      launch.tcpListener = bbs->Fd();
+      launch.environment = {"TUNX_COM1=tcp:127.0.0.1:" + std::to_string(bbs->Port())};
+    }
     folder.WriteDoorDef(def);
     folder.WriteSysDropFile(sys);
     Launch(launch);
@@ -71,6 +80,9 @@ class CallOnAnyLine : public DoorCallTest {
     door->AwaitCallerText("TUNX1 line 3.");
     door->StopReading();
   }
+
+  // The port a BBS offers the caller at, for a call on a TCP port.
+  std::unique_ptr<LoopbackListener> bbs;
 };
 
 class HangUp : public CallOnAnyLine, public ::testing::WithParamInterface<HangUpCase> {};
@@ -105,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, HangUp, ::testing::ValuesIn(kHangUpCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A caller who stops reading in the middle of a page but stays connected, on any kind of
-// line (a pty, pipes, the BBS's socket, telnet on stdio): the door's output gives way at the
-// first of the call's deadlines, and the door ends as it does there.
+// line (a pty, pipes, the BBS's socket or TCP port, telnet on stdio): the door's output
+// gives way at the first of the call's deadlines, and the door ends as it does there.
 struct StallCase {
   const char* name;
   const char* inactivityMinutes;
@@ -122,6 +134,7 @@ const StallCase kStallCases[] = {
     {"StdioPipesAtTheInactivityDeadline", "0.05", "60", "", 2, CallerLine::kStdioPipes},
     {"BbsSocketAtTheTimeLimit", "5", "0.1", "TIME LIMIT EXCEEDED!", 3, CallerLine::kSocket},
     {"TelnetOnStdioAtTheTimeLimit", "5", "0.1", "", 3, CallerLine::kStdioSocket},
+    {"TcpPortAtTheTimeLimit", "5", "0.1", "TIME LIMIT EXCEEDED!", 3, CallerLine::kTcpPort},
 };
 
 void PrintTo(const StallCase& c, std::ostream* out) { *out << c.name; }

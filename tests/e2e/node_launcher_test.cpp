@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "e2e/door_call_fixture.h"
+#include "e2e/loopback_listener.h"
 
 // The per-node launcher, as a BBS that starts every node's doors from one directory runs
 // it: each node in a directory of its own, whose DOOR.DEF names that node's drop file.
@@ -58,9 +60,11 @@ TEST_F(NodeLauncher, EachNodeRunsInItsOwnDirectoryWithItsOwnDropFile) {
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   ASSERT_NO_FATAL_FAILURE(ReadOnePageReview("1", review, expected));
   ReturnToBbs(expected, def.bbsName);
-  // The nodes share one error log.
+  // The nodes share one error log and one call log.
   EXPECT_TRUE(std::filesystem::is_symlink(folder.PathOf("node2/ERRORS.DOR")));
   EXPECT_TRUE(folder.Exists("ERRORS.DOR"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.PathOf("node2/TUNX.LOG")));
+  EXPECT_NE(folder.Read("TUNX.LOG").find("\tnode=2\t"), std::string::npos);
 
   // Node 1's DOOR.DEF names node 1's drop file, the comma in its path kept: the BBS has
   // not written it, and the report names it whole. This time the door is the one
@@ -73,13 +77,45 @@ TEST_F(NodeLauncher, EachNodeRunsInItsOwnDirectoryWithItsOwnDropFile) {
                                      folder.PathOf("bbs/drop,a/node1/DOOR.SYS")),
             std::string::npos)
       << door->Report();
+  const std::string log = folder.Read("TUNX.LOG");
+  EXPECT_NE(log.find("\tnode=1\t"), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+}
+
+// A BBS that offers the caller at a TCP port of its own passes the port on (ENiGMA½'s
+// {srvPort}): the COM port that the node's DOOR.DEF names leads there.
+TEST_F(NodeLauncher, APortFromTheBbsIsWhereTheNodesDoorMeetsTheCaller) {
+  // Item 4 must be a COM port for the launcher to lead it anywhere.
+  ASSERT_NO_FATAL_FAILURE(SetUpNode("2", folder.PathOf("bbs/drop/node2/DOOR.SYS")));
+  Run({"--port", "2323", "2"});
+  EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
+  EXPECT_NE(door->ErrorOutput().find("tunx-node: --port needs a COMn port as item 4 of "),
+            std::string::npos)
+      << door->Report();
+
+  def.comPort = "COM1";
+  folder.WriteDoorDef(def);
+  ASSERT_NO_FATAL_FAILURE(SetUpNode("1", folder.PathOf("bbs/drop,a/node1/DOOR.SYS")));
+  folder.WriteSysDropFile(SysDropFile(), "bbs/drop,a/node1/DOOR.SYS");
+  LoopbackListener bbs;
+  DoorLaunch launch;
+  launch.line = CallerLine::kTcpPort;
+  launch.binary = TUNX_NODE_LAUNCHER;
+  launch.args = {"--port", std::to_string(bbs.Port()), "1"};
+  launch.tcpListener = bbs.Fd();
+  Launch(launch);
+  CallerBytes expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  ASSERT_NO_FATAL_FAILURE(ReadOnePageReview("1", review, expected));
+  ReturnToBbs(expected, def.bbsName);
 }
 
 // A node number from the BBS names a directory: anything but a number from 1 is refused,
 // as is a node nobody set up, with a report and the door's status for a failed start.
 TEST_F(NodeLauncher, RefusesNodesThatAreNoNumberOrNotSetUp) {
   const std::vector<std::vector<std::string>> refused = {
-      {"../node1"}, {"0"}, {"01"}, {"x"}, {""}, {}, {"3"}, {"--setup", "/tmp", "X.SYS"}};
+      {"../node1"}, {"0"}, {"01"}, {"x"}, {""}, {}, {"3"}, {"--setup", "/tmp", "X.SYS"},
+      {"--port"}, {"--port", "x", "3"}, {"--port", "", "3"}, {"--port", "2323", "3"}};
   for (const auto& args : refused) {
     const std::string shown = args.empty() ? "no arguments" : args.front();
     Run(args);

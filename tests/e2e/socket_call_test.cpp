@@ -24,17 +24,20 @@ const std::string kTerminalOpening =
 // The door refuses the terminal type and the window size.
 const std::string kDoorRefusals = "\xFF\xFE\x18\xFF\xFE\x1F"s;
 
-// A call that a BBS starts with DOOR32.SYS, the caller's telnet connection handed over on
-// descriptor 5.
+// A call that a BBS starts with DOOR32.SYS, the caller's connection handed over on
+// descriptor 5: by default as a BBS that has taken the telnet protocol out hands it over
+// (plain bytes), else the caller's own telnet connection with the sysop's TUNX_TELNET on.
 class SocketCall : public DoorCallTest {
  protected:
   void StartOnSocket(std::vector<std::string> environment = {},
-                     const std::string& name = "JOHN DOE") {
+                     const std::string& name = "JOHN DOE", bool telnet = true) {
     DoorLaunch launch;
     launch.socketFd = kSocketFd;
     launch.environment = std::move(environment);
+    launch.telnet = telnet;
     StartOnBbsSocket(launch, name);
   }
+  void StartOnPlainSocket() { StartOnSocket({}, "JOHN DOE", false); }
 
   void AwaitCommands(const std::string& commands) {
     ASSERT_TRUE(door->PumpUntil([&] { return door->Commands().size() >= commands.size(); },
@@ -43,6 +46,46 @@ class SocketCall : public DoorCallTest {
     EXPECT_EQ(door->Commands(), commands);
   }
 };
+
+// Synchronet's "Socket" doors: the BBS speaks telnet with the caller and the door's socket
+// carries plain bytes. The title's bytes come first, with no telnet request before them;
+// byte 255 goes out once; what the caller sends is taken as it is.
+TEST_F(SocketCall, APlainSocketCarriesTheVisitWithoutTelnet) {
+  const std::vector<std::string> lines = {"Nothing but \xFF\xFF", "caf\x82 \xFF end", "last line"};
+  folder.WriteLines("TUNX1.TXT", lines);
+  StartOnPlainSocket();
+  CallerBytes expected(true);
+  expected.TitleScreen();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  EXPECT_EQ(door->Received().substr(0, expected.Bytes().size()), expected.Bytes());
+  Answer("c\r", expected);
+  expected.Menu();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectPage("1\r", lines, 0, lines.size(), expected));
+  EXPECT_NE(door->Received().find("Nothing but \xFF\xFF\r"), std::string::npos);
+  EXPECT_NE(door->Received().find("caf\x82 \xFF end\r"), std::string::npos);
+  door->AwaitConsoleText("caf\u00E9 \u00A0 end");
+  ASSERT_NO_FATAL_FAILURE(ExpectMenuAfter("q\r", expected));
+  ReturnToBbs(expected, def.bbsName);
+
+  // The door left the BBS its socket and its caller.
+  const std::string back = "Back at Night Owl BBS";
+  ASSERT_EQ(write(door->DoorSocket(), back.data(), back.size()), static_cast<ssize_t>(back.size()));
+  EXPECT_TRUE(door->AwaitFromBbs(back)) << door->Report();
+}
+
+// Bytes that would be a telnet request on a telnet line are keys like any other here: no
+// answer goes back, and as keys outside the range the door takes they are passed over.
+TEST_F(SocketCall, OnAPlainSocketByte255IsNoCommand) {
+  StartOnPlainSocket();
+  CallerBytes expected(true);
+  expected.TitleScreen();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+  door->Send("\xFF\xFD\x18" "c\r"s);
+  expected.Typed("c\r");
+  expected.Menu();
+  ASSERT_NO_FATAL_FAILURE(ExpectReceived(expected));
+}
 
 TEST_F(SocketCall, NegotiationBeforeTheFirstAnswerIsAnsweredAndNeverTakenForKeys) {
   StartOnSocket();
@@ -123,6 +166,20 @@ TEST_F(SocketCall, TheSysopCallingInIsOnTheSocket) {
   EXPECT_NE(door->Received().find(def.bbsName), std::string::npos) << door->Report();
 }
 
+// A BBS that hands the caller over as the door's standard input writes 0 on line 2: the
+// call is on that socket, with no console to draw.
+TEST_F(SocketCall, ASocketOnStandardInputCarriesTheCall) {
+  DoorLaunch launch;
+  launch.socketFd = 0;
+  StartOnBbsSocket(launch, "JOHN DOE");
+  CallerBytes expected(true);
+  ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
+  Answer("20\r", expected);
+  expected.ReturnToBbs(def.bbsName);
+  ASSERT_EQ(door->AwaitExit(), 0) << door->Report();
+  EXPECT_TRUE(SameStream(door->Received(), expected.Bytes())) << door->Report();
+}
+
 // Descriptor 1 is the sysop's terminal, not a socket; descriptor 9 is not open.
 TEST_F(SocketCall, AHandleThatIsNoSocketIsTheDropFileReport) {
   def.dropFilePath = "DOOR32.SYS";
@@ -133,11 +190,10 @@ TEST_F(SocketCall, AHandleThatIsNoSocketIsTheDropFileReport) {
     DoorLaunch launch;
     launch.line = CallerLine::kSocket;
     launch.socketFd = kSocketFd;
-    launch.telnet = true;
     Launch(launch);
     EXPECT_EQ(door->AwaitExit(), kErrorEnd) << door->Report();
     EXPECT_TRUE(door->Console().Shows("ERROR WITH PCBoard.SYS FILE: DOOR32.SYS")) << door->Report();
-    EXPECT_EQ(door->RawReceived(), "");
+    EXPECT_EQ(door->Received(), "");
   }
 }
 

@@ -27,7 +27,8 @@ struct SysopCase {
   // What the sysop reads on standard error, without the "tunx: " in front.
   std::vector<std::string> lines;
   int status = kErrorStatus;
-  // The door runs as nobody, who may enter the folder but not read the file made 0600.
+  // The door runs as nobody, who may write in the folder (its call log) but not read the
+  // file made 0600.
   const char* unreadable = nullptr;
   // The name of a device in the folder that is the door's COM1 (the terminal device's
   // numbers, with the mode the case gives it).
@@ -242,7 +243,7 @@ class SysopLines : public DoorCallTest, public ::testing::WithParamInterface<Sys
     const char* unreadable = GetParam().unreadable;
     if (unreadable != nullptr && geteuid() != 0) GTEST_SKIP() << "needs root to run as nobody";
     GetParam().prepare(folder, def, sys);
-    if (unreadable != nullptr) chmod(folder.Path().c_str(), 0755);
+    if (unreadable != nullptr) chmod(folder.Path().c_str(), 0777);
     if (unreadable != nullptr && *unreadable != '\0') {
       chmod(folder.PathOf(unreadable).c_str(), 0600);
     }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "e2e/door_call_fixture.h"
+#include "e2e/loopback_listener.h"
 #include "support/pty_pair.h"
 #include "e2e/terminal_screen.h"
 
@@ -25,39 +26,6 @@ namespace {
 
 constexpr int kRows = 25;
 constexpr int kCols = 80;
-
-// A TCP listener on 127.0.0.1 at a port the system picks.
-class LoopbackListener {
- public:
-  LoopbackListener() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd_, 1) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      throw std::runtime_error("cannot listen on the loopback interface");
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~LoopbackListener() { close(fd_); }
-  LoopbackListener(const LoopbackListener&) = delete;
-  LoopbackListener& operator=(const LoopbackListener&) = delete;
-
-  int Port() const { return port_; }
-  // The next caller's connection; -1 when none comes in time.
-  int Accept(Millis limit) const {
-    pollfd in{fd_, POLLIN, 0};
-    if (poll(&in, 1, static_cast<int>(limit.count())) != 1) return -1;
-    return accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-  }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 // `telnet 127.0.0.1 PORT` in a terminal of its own, read through a terminal emulator.
 class TelnetClient {
@@ -164,6 +132,8 @@ TEST_P(TelnetClientCall, AStockTelnetClientGetsACleanVisit) {
     folder.WriteLines("DOOR32.SYS", Door32Lines(std::to_string(kSocketFd)));
     launch.line = CallerLine::kSocket;
     launch.socketFd = kSocketFd;
+    // The BBS hands over the client's own connection: the door is to speak telnet on it.
+    launch.environment = {"TUNX_TELNET=1"};
   } else {
     def.comPort = "TELNET";
     folder.WriteSysDropFile(sys);

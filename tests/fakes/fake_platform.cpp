@@ -107,7 +107,9 @@ FakePlatform::FakePlatform()
     : folder_("tunx-test"),
       files(folder_.Path()),
       waiter(keyboard, line, uart, clock),
-      platform{screen, keyboard, line, uart, clock, files, waiter, ""} {}
+      platform{screen, keyboard, line, uart, clock, files, waiter, ""} {
+  platform.systemLog = &systemLog;
+}
 
 FakePlatform::~FakePlatform() { files.CloseAll(); }
 

@@ -135,6 +135,16 @@ class FakeWaiter : public Waiter {
   bool dropSeen_ = false;
 };
 
+// Keeps every line sent, with its level.
+class FakeSystemLog : public SystemLog {
+ public:
+  void Send(std::string_view line, LogLevel level) override { sent.emplace_back(line, level); }
+  std::string Problem() const override { return problem; }
+
+  std::vector<std::pair<std::string, LogLevel>> sent;
+  std::string problem;
+};
+
 class FakePlatform {
  public:
   FakePlatform();
@@ -155,6 +165,7 @@ class FakePlatform {
   FakeLine line;
   FakeUart uart;
   FakeClock clock;
+  FakeSystemLog systemLog;
 
  private:
   support::TempFolder folder_;

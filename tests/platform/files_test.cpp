@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -329,14 +330,69 @@ TEST_F(RecordsTest, RecordsPastTheEndOrWithoutANumberAreReported) {
 // Writes: the log and the empty review file.
 
 TEST_F(FilesTest, AppendLineCreatesTheFileAndKeepsEarlierLines) {
-  files_.AppendLine("ERRORS.DOR", "Error > 62 File >TUNX Reader");
+  EXPECT_EQ(files_.AppendLine("ERRORS.DOR", "Error > 62 File >TUNX Reader"), "");
   EXPECT_EQ(Read("ERRORS.DOR"), "Error > 62 File >TUNX Reader\r\n");
 
   Write("OLD.DOR", "first\r\n");
-  files_.AppendLine("OLD.DOR", "second");
-  files_.AppendLine(Path("OLD.DOR"), "");
-  EXPECT_EQ(Read("OLD.DOR"), "first\r\nsecond\r\n\r\n");
+  EXPECT_EQ(files_.AppendLine("OLD.DOR", "second"), "");
+  EXPECT_EQ(files_.AppendLine(Path("OLD.DOR"), ""), "");
+  EXPECT_EQ(files_.AppendLine("OLD.DOR", "unix", "\n"), "");
+  EXPECT_EQ(Read("OLD.DOR"), "first\r\nsecond\r\n\r\nunix\n");
+  // A link to a regular file is that file, as the node launcher links the shared logs.
+  std::filesystem::create_symlink(Path("OLD.DOR"), Path("LINK.DOR"));
+  EXPECT_EQ(files_.AppendLine("LINK.DOR", "linked"), "");
+  EXPECT_TRUE(Read("OLD.DOR").ends_with("unix\nlinked\r\n"));
   EXPECT_THAT(TakeCodes(), IsEmpty());
+}
+
+// Only a regular file is a log. Whatever else stands in its place is refused at once,
+// never waited on, and never reported to the error handler: the reason is returned.
+TEST_F(FilesTest, ALogThatCannotBeWrittenSaysWhyWithoutWaiting) {
+  ASSERT_EQ(mkfifo(Path("FIFO").c_str(), 0644), 0);
+  std::filesystem::create_symlink(Path("FIFO"), Path("FIFOLINK.DOR"));
+  std::filesystem::create_symlink("/dev/full", Path("FULL.DOR"));
+  std::filesystem::create_symlink("/dev/null", Path("NULL.DOR"));
+  std::filesystem::create_directory(Path("DIR.DOR"));
+  struct Case {
+    const char* name;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"FIFO", "not a regular file"},         {"FIFOLINK.DOR", "not a regular file"},
+      {"FULL.DOR", "not a regular file"},     {"NULL.DOR", "not a regular file"},
+      {"DIR.DOR", "Is a directory"},          {"NODIR/ERRORS.DOR", "No such file or directory"},
+  };
+  // With a reader at the FIFO's other end and without one.
+  for (const bool reader : {false, true}) {
+    const int readEnd = reader ? open(Path("FIFO").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (reader ? " with a reader" : ""));
+      const auto status = RunInChild(
+          [&] { return files_.AppendLine(c.name, "line") == c.why ? 0 : 1; }, 2000);
+      EXPECT_EQ(status, 0);
+    }
+    if (readEnd >= 0) {
+      char byte = 0;
+      EXPECT_LE(read(readEnd, &byte, 1), 0) << "a line reached the FIFO";
+      close(readEnd);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("NODIR")));
+  EXPECT_THAT(TakeCodes(), IsEmpty());
+}
+
+// Past the file-size limit (as on a full disk) the line is left out whole, and why is
+// said.
+TEST_F(FilesTest, ALineThatDoesNotFitIsLeftOutWholeAndSaysWhy) {
+  Write("ERRORS.DOR", "first\r\n");
+  const auto status = RunInChild([this] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{10, 10};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    return files_.AppendLine("ERRORS.DOR", "a line too long to fit") == "File too large" ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Read("ERRORS.DOR"), "first\r\n");
 }
 
 // Doors on several nodes log into the same file at the same moments.
@@ -351,7 +407,8 @@ TEST_F(FilesTest, AppendsFromSeveralProcessesNeverMixWithinALine) {
     if (child == 0) {
       Files own(folder_.Path());
       for (int line = 0; line < kLines; ++line) {
-        own.AppendLine("ERRORS.DOR", std::to_string(node) + " " + std::to_string(line) + padding);
+        const std::string text = std::to_string(node) + " " + std::to_string(line) + padding;
+        if (!own.AppendLine("ERRORS.DOR", text).empty()) _exit(1);
       }
       _exit(0);
     }
@@ -518,8 +575,7 @@ TEST_F(FilesTest, AHandleReadJustBeforeItIsClosedIsNotOpenAfterwards) {
 
 TEST_F(FilesTest, WritesIntoAMissingFolderReportPathNotFound) {
   files_.CreateEmpty("NODIR/NEW.TXT");
-  files_.AppendLine("NODIR/ERRORS.DOR", "line");
-  EXPECT_THAT(TakeCodes(), ElementsAre(ErrorCode::kPathNotFound, ErrorCode::kPathNotFound));
+  EXPECT_THAT(TakeCodes(), ElementsAre(ErrorCode::kPathNotFound));
   EXPECT_FALSE(files_.Exists("NODIR/NEW.TXT"));
   EXPECT_THAT(TakeCodes(), IsEmpty());
 }
@@ -527,9 +583,7 @@ TEST_F(FilesTest, WritesIntoAMissingFolderReportPathNotFound) {
 TEST_F(FilesTest, WritesOntoAFolderReportPathFileAccessError) {
   std::filesystem::create_directory(Path("SUB"));
   files_.CreateEmpty("SUB");
-  files_.AppendLine("SUB", "line");
-  EXPECT_THAT(TakeCodes(), ElementsAre(ErrorCode::kPathFileAccessError,
-                                       ErrorCode::kPathFileAccessError));
+  EXPECT_THAT(TakeCodes(), ElementsAre(ErrorCode::kPathFileAccessError));
 }
 
 // A handler may close every file, as the door's trap does on its way out, and return.

@@ -3,9 +3,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <thread>
@@ -78,6 +80,7 @@ struct SocketPair {
   int caller = -1;
 };
 
+// A BBS's socket with the caller's own telnet connection: the sysop has switched telnet on.
 class SocketLineTest : public ::testing::Test {
  protected:
   // Opens the line on the door's end; the caller reads the door's telnet requests.
@@ -94,11 +97,39 @@ class SocketLineTest : public ::testing::Test {
     return taken;
   }
 
+  const EnvironmentVariable telnet{"TUNX_TELNET", "1"};
   ErrorRecord errors;
   SocketPair sockets;
   RealClock clock;
   RealSerialLine line{clock};
 };
+
+// Without the switch the socket carries the caller's bytes as they are: the BBS has taken
+// the telnet protocol out of them already.
+TEST(SocketLine, IsAPlainByteStreamUnlessTelnetIsSwitchedOn) {
+  for (const char* value : {"", "0"}) {
+    SCOPED_TRACE(value);
+    const EnvironmentVariable telnet("TUNX_TELNET", value);
+    ErrorRecord errors;
+    SocketPair sockets;
+    RealClock clock;
+    RealSerialLine line{clock};
+    line.Open(sockets.PortText());
+    ASSERT_TRUE(line.IsOpen());
+    line.Write("page \xFF end\r\n");
+    line.Flush();
+    // No requests before the text, no byte 255 doubled.
+    EXPECT_EQ(ReadFrom(sockets.caller, 12, 2000), "page \xFF end\r\n");
+    WriteTo(sockets.caller, "\xFF\xFB\x1F" "3\r\0"s);
+    ASSERT_TRUE(AwaitReadable(sockets.door, 2000));
+    std::string taken;
+    while (line.CharWaiting()) taken += line.ReadChar();
+    EXPECT_EQ(taken, "\xFF\xFB\x1F" "3\r\0"s);
+    line.Close();
+    EXPECT_EQ(ReadFrom(sockets.caller, 1, 100), "") << "nothing owed to the caller";
+    EXPECT_THAT(errors.Codes(), IsEmpty());
+  }
+}
 
 TEST_F(SocketLineTest, SpeaksTelnetWithTheCallerAndDoublesByte255) {
   OpenLine();
@@ -206,6 +237,15 @@ TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(listen(listener, 1), 0);
+  const int localListener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Bound to an abstract name, which leaves nothing behind.
+  sockaddr_un local{};
+  local.sun_family = AF_UNIX;
+  const std::string name = "tunx-listener-" + std::to_string(getpid());
+  name.copy(local.sun_path + 1, name.size());
+  const auto localLength = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  ASSERT_EQ(bind(localListener, reinterpret_cast<sockaddr*>(&local), localLength), 0);
+  ASSERT_EQ(listen(localListener, 1), 0);
   const int unconnected = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   Pipe pipe;
   const int closedFd = dup(pipe.ReadEnd());
@@ -218,6 +258,7 @@ TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
       {"a connected stream socket", stream.door, true},
       {"a datagram socket", datagrams[0], false},
       {"a listening socket", listener, false},
+      {"a listening local socket", localListener, false},
       {"a socket never connected", unconnected, false},
       {"a pipe", pipe.ReadEnd(), false},
       {"a descriptor that is not open", closedFd, false},
@@ -236,7 +277,7 @@ TEST(SocketLine, OnlyAConnectedStreamSocketCarriesACaller) {
     }
     line.Close();
   }
-  for (int fd : {datagrams[0], datagrams[1], listener, unconnected}) close(fd);
+  for (int fd : {datagrams[0], datagrams[1], listener, localListener, unconnected}) close(fd);
 }
 
 TEST(SocketLine, ASpeedNoSerialLineTakesStillOpensASocket) {
@@ -252,6 +293,7 @@ TEST(SocketLine, ASpeedNoSerialLineTakesStillOpensASocket) {
 // Bytes that carry only negotiation leave nothing for the door to take; the line must
 // still wake the next wait when keys follow.
 TEST(SocketLineWaiter, KeysAfterNegotiationStillWakeTheDoor) {
+  const EnvironmentVariable telnet("TUNX_TELNET", "1");
   ErrorRecord errors;
   SocketPair sockets;
   RealClock clock;

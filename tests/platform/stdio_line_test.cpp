@@ -74,6 +74,27 @@ TEST_F(StdioLineTest, CarriesTheCallerAndSeesTheEndOfInputAsAHangUp) {
   EXPECT_THAT(errors.Codes(), IsEmpty());
 }
 
+// Before the line is opened, the carrier check looks at standard input itself: what a
+// caller sent before leaving still counts as their carrier, and once it has been read they
+// are gone.
+TEST_F(StdioLineTest, BeforeTheLineIsOpenBytesLeftByAGoneCallerStillShowCarrier) {
+  const EnvironmentVariable com2("TUNX_COM2", "stdio");
+  uart.Attach("COM2");
+  ASSERT_EQ(write(toDoor.WriteEnd(), "20", 2), 2);
+  toDoor.CloseWriteEnd();
+  const bool upWithInputLeft = Carrier();
+  char left[2];
+  const ssize_t taken = read(STDIN_FILENO, left, sizeof left);
+  const bool upAfterEnd = Carrier();
+  output.Restore();
+  input.Restore();
+
+  EXPECT_EQ(taken, 2);
+  EXPECT_TRUE(upWithInputLeft);
+  EXPECT_FALSE(upAfterEnd);
+  EXPECT_THAT(errors.Codes(), IsEmpty());
+}
+
 TEST_F(StdioLineTest, ACallerGoneFromTheOutputPipeDropsTheBytesWithoutKillingTheDoor) {
   line.Open("STDIO: 2400,N,8,1");
   fromDoor.CloseReadEnd();

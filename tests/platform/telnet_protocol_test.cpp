@@ -23,6 +23,7 @@ constexpr char SGA = 3;
 constexpr char TTYPE = 24;
 constexpr char NAWS = 31;
 constexpr char LINEMODE = 34;
+constexpr char COMPRESS2 = 86;
 
 std::string Bytes(std::initializer_list<char> bytes) { return std::string(bytes); }
 
@@ -84,6 +85,22 @@ TEST(TelnetProtocol, TakesTheCallersDataApartFromTheNegotiation) {
       {"two Enters are two", {"\r\r\n"}, "\r\r", ""},
       {"Erase Character is a backspace", {Bytes({'1', '2', IAC, EC, '\r'})}, "12\b\r", ""},
       {"other commands carry no keys", {Bytes({'1', IAC, AYT, '\r'})}, "1\r", ""},
+      // Were these the start of a compressed stream, the keys after them would be inflated
+      // as zlib data and lost.
+      {"a compression marker the door never agreed to turns nothing on",
+       {Bytes({IAC, SB, COMPRESS2, IAC, SE, 'a', 'b', '\r'})}, "ab\r", ""},
+      {"nor does one ended by another command",
+       {Bytes({IAC, SB, COMPRESS2, IAC, AYT, 'a', '\r'})}, "a\r", ""},
+      {"a sub-negotiation cut between reads",
+       {Bytes({'a', IAC, SB}), Bytes({NAWS, 0}), Bytes({80, IAC}), Bytes({SE, 'b'})}, "ab", ""},
+      {"a doubled 255 inside a sub-negotiation does not end it",
+       {Bytes({IAC, SB, TTYPE, IAC, IAC, SE, 'x', IAC, SE, 'c'})}, "c", ""},
+      {"the option byte of a sub-negotiation may be 255",
+       {Bytes({IAC, SB, IAC, 'x', IAC, SE, 'c'})}, "c", ""},
+      {"a negotiation of option 250 is not a sub-negotiation",
+       {Bytes({IAC, WILL, SB, 'c'})}, "c", Bytes({IAC, DONT, SB})},
+      {"a compression request is refused", {Bytes({IAC, DO, COMPRESS2, IAC, WILL, COMPRESS2})}, "",
+       Bytes({IAC, WONT, COMPRESS2, IAC, DONT, COMPRESS2})},
   };
   for (const ReceiveCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,6 +111,21 @@ TEST(TelnetProtocol, TakesTheCallersDataApartFromTheNegotiation) {
     EXPECT_EQ(data, c.data);
     EXPECT_EQ(answers, c.answers);
   }
+}
+
+TEST(TelnetProtocol, DiscardsASubNegotiationToItsEndHoweverLong) {
+  // Far past any buffer the protocol could hold, and fed in reads of the size the line uses.
+  std::string received = Bytes({'1', IAC, SB, TTYPE});
+  received.append(100000, 'A');
+  received += Bytes({IAC, SE, '2', '\r'});
+  Started line;
+  std::string data;
+  std::string answers;
+  for (std::size_t at = 0; at < received.size(); at += 4096)
+    line.protocol.Receive(std::string_view(received).substr(at, 4096), data, answers);
+  ASSERT_EQ(data.size(), 3U);
+  EXPECT_EQ(data, "12\r");
+  EXPECT_EQ(answers, "");
 }
 
 }  // namespace

@@ -49,6 +49,17 @@ TEST(Utf8Caller, TypedCharactersComeBackAsCodePage437) {
       {"a character outside the plane is dropped", {"a\U0001F600b"}, "ab"},
       {"a byte that is not UTF-8 is taken as it is", {"\x82\xFFz"}, "\x82\xFFz"},
       {"a sequence broken off keeps its bytes", {"\xC3q"}, "\xC3q"},
+      // A sequence the standard forbids is broken off at its first byte that cannot
+      // follow, as any other broken sequence is: every byte is taken as it is.
+      {"an overlong three-byte slash", {"\xE0\x80\xAF/"}, "\xE0\x80\xAF/"},
+      {"an overlong four-byte slash", {"\xF0\x80\x80\xAF/"}, "\xF0\x80\x80\xAF/"},
+      {"an overlong form cut between reads", {"\xE0", "\x9F\xBF"}, "\xE0\x9F\xBF"},
+      {"a surrogate", {"\xED\xA0\x80z"}, "\xED\xA0\x80z"},
+      {"past the last code point", {"\xF4\x90\x80\x80z"}, "\xF4\x90\x80\x80z"},
+      {"the first three-byte form", {"\xE0\xA0\x80z"}, "z"},
+      {"the last before the surrogates", {"\xED\x9F\xBFz"}, "z"},
+      {"the first four-byte form", {"\xF0\x90\x80\x80z"}, "z"},
+      {"the last code point", {"\xF4\x8F\xBF\xBFz"}, "z"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

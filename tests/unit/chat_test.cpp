@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "reader/viewer.h"
 #include "supervision/force_off.h"
 #include "supervision/hot_keys.h"
 #include "supervision/status_line.h"
@@ -48,11 +51,12 @@ class ChatTest : public CallTest {
 
 TEST_F(ChatTest, BothSidesKeysShowOnBothScreensUntilTheCallersEscape) {
   state.sendText = "LAST";
-  host->line.Receive("hi\r");
+  // The caller's Backspace key sends character 127: it erases as character 8 does.
+  host->line.Receive("hix\x7f\r");
   AtWaits({[this] { host->line.Receive("\x1b"); }});
   Chat([this] { host->keyboard.Type("yo\b!"); });
   // The caller's keys go first; Enter gets a line feed on the caller's side only.
-  EXPECT_EQ(Sent(), kGreeting + "hi\r\n" + "yo\b \b!" + kTerminated + "LAST\r\n");
+  EXPECT_EQ(Sent(), kGreeting + "hix\b \b\r\n" + "yo\b \b!" + kTerminated + "LAST\r\n");
   EXPECT_EQ(Row(1), kNotice);
   EXPECT_EQ(Row(2), "hi");
   EXPECT_EQ(Row(3), "y!");
@@ -98,6 +102,84 @@ TEST_F(ChatTest, AtAnUntouchedPromptThePromptComesAgainAsALine) {
   AskLine();
   EXPECT_EQ(state.ioText, "5");
   EXPECT_EQ(Sent(), " SELECT A NUMBER ->" + kGreeting + kTerminated + " SELECT A NUMBER ->\r\n5\r\n");
+}
+
+// What the door sends on its own while the caller sits at a prompt (a time warning, the
+// sysop's force-off) is not what the caller was answering: the prompt comes again.
+TEST_F(ChatTest, AfterWhatTheDoorSentOnItsOwnThePromptComesAgain) {
+  const std::string warning = "\a\r** YOU HAVE 2 MINUTES REMAINING!! **\r\n";
+  const struct {
+    const char* name;
+    int secondsLeft;
+    bool f8;  // pressed and answered 2 before the prompt waits; else the wait lasts until
+              // the time warning falls due
+    std::string sentMeanwhile;
+  } cases[] = {
+      {"a time warning", 200, false, warning},
+      {"the force-off dialog", 3600, true,
+       "YOU MUST BE OFF in 2 minutes!\r\nPlease complete what you are doing within that time\r\n"
+       "\r\n" + warning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->line.sent.clear();
+    host->waiter.waits = 0;
+    state.endTime = static_cast<float>(host->clock.seconds + c.secondsLeft);
+    ArmTimeWarning();
+    state.ioText = " SELECT A NUMBER ->";
+    SendText();
+    std::vector<std::function<void()>> waits;
+    if (c.f8) {
+      Press(kHotKeyF8);
+      host->keyboard.Type("2\r");
+    } else {
+      waits.emplace_back([] {});
+    }
+    waits.emplace_back([this] {
+      Press(kHotKeyF10);
+      host->line.Receive("\x1b");
+    });
+    waits.emplace_back([this] { host->line.Receive("5\r"); });
+    AtWaits(waits);
+    EXPECT_EQ(EndStatus(AskLine), std::nullopt);
+    EXPECT_EQ(state.ioText, "5");
+    // The chat gives the time back, and the warnings start again.
+    EXPECT_EQ(Sent(), " SELECT A NUMBER ->" + c.sentMeanwhile + kGreeting + "\r\n" + warning +
+                          "Chat mode terminated\r\n SELECT A NUMBER ->\r\n5\r\n");
+  }
+}
+
+// A line too long for one output goes out in pieces; the chat at its end sends all of it
+// again, as it does a short one. Of a very long line, its last 64 KiB and its last piece.
+TEST_F(ChatTest, AfterALongLineTheWholeLineComesAgain) {
+  for (const int pieces : {2, 20}) {
+    SCOPED_TRACE(std::to_string(pieces) + " pieces");
+    host->line.sent.clear();
+    std::string line;
+    for (int n = 0; n < pieces; ++n)
+      line += std::string(kMaxLineBytes, static_cast<char>('a' + n));
+    line += "tail";
+    host->WriteFile("TUNX1.TXT", line + "\r\nnext\r\n");
+    // Pressed while the first piece goes out.
+    host->line.onWrite = [this, pressed = false](std::string_view bytes) mutable {
+      if (pressed || bytes.find('a') == std::string_view::npos) return;
+      pressed = true;
+      Press(kHotKeyF10);
+      host->line.Receive("\x1b");
+      host->keyboard.Type("c\r");
+    };
+    state.viewFileName = "TUNX1.TXT";
+    ViewTextFile();
+    // The last piece is the tail.
+    const std::size_t kept = std::min<std::size_t>(line.size(), 16 * kMaxLineBytes + 4);
+    const std::string resent = line.substr(line.size() - kept);
+    const std::size_t chat = Sent().find(kGreeting);
+    ASSERT_NE(chat, std::string::npos);
+    EXPECT_TRUE(Sent().substr(0, chat).ends_with(line + "\r\n"));
+    EXPECT_EQ(Sent().substr(chat + kGreeting.size(), kTerminated.size() + resent.size() + 8),
+              kTerminated + resent + "\r\nnext\r\n");
+    EXPECT_EQ(state.lineSentBefore, "");
+  }
 }
 
 TEST_F(ChatTest, AfterTwoTypedKeysTheLastOneComesAgainAndTheLineStartsEmpty) {

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ constexpr int kSocket = 7;
 
 class Door32Test : public DropFileTest {
  protected:
-  Door32Test() { host->line.sockets = {kSocket}; }
+  // Descriptor 0 too: a BBS may hand the caller over as the door's standard input.
+  Door32Test() { host->line.sockets = {0, kSocket}; }
   std::optional<ExitStatus> Call(const std::string& file, const std::string& name = "DOOR32.SYS") {
     return DropFileTest::Call(name, file);
   }
@@ -69,6 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "38400", "JOHN DOE   ", kGraphicsColor, "SOCKET7"},
         FieldsCase{"SocketAtASpeedNoSerialPortHas", Door32(" 2", "7", "33600", "ANN LEE", "0"),
                    "SOCKET7:33600,N,8,1,CS,DS,CD", "33600", "ANN LEE   ", kGraphicsPlain, "SOCKET7"},
+        FieldsCase{"SocketOnStandardInput", Door32("2", "0", "38400"),
+                   "SOCKET0:38400,N,8,1,CS,DS,CD", "38400", "JOHN DOE   ", kGraphicsColor,
+                   "SOCKET0"},
+        // The least speed a caller's line has; below it, the BBS wrote none.
+        FieldsCase{"SocketAtASpeedOfOne", Door32("2", "7", "1"), "SOCKET7:1,N,8,1,CS,DS,CD", "1",
+                   "JOHN DOE   ", kGraphicsColor, "SOCKET7"},
         FieldsCase{"SerialOnTheDoorDefPort", Door32("1", "3", "19200"), "COM1:19200,N,8,1,CS,DS,CD",
                    "19200", "JOHN DOE   ", kGraphicsColor, "COM1"},
         FieldsCase{"Local", Door32("0", "0", "38400"), "", "0", "JOHN DOE   ", kGraphicsColor, "COM1"},
@@ -110,6 +118,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"DescriptorWithMoreAfterIt", Door32("2", "7x", "38400")},
                       FaultCase{"DescriptorTooLarge", Door32("2", "4294967303", "38400")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A BBS that offers the caller at a TCP port of its own, where the door's port leads,
+// writes no socket on line 2 (ENiGMA½ writes -1): the line is not needed and not looked at.
+TEST_F(Door32Test, APortLeadingToATcpPortNeedsNoSocketOnLine2) {
+  struct TcpCom1 {
+    TcpCom1() { setenv("TUNX_COM1", "tcp:localhost:4321", 1); }
+    ~TcpCom1() { unsetenv("TUNX_COM1"); }
+  } const tcpCom1;
+  state.comPort = "COM1";
+  host->uart.attached = "COM1";
+  EXPECT_EQ(Call(Door32("2", "-1", "115200", "Jane Caller")), ExitStatus::kReturnedToBbs);
+  EXPECT_EQ(host->line.openText, "COM1:115200,N,8,1,CS,DS,CD");
+  EXPECT_TRUE(state.socketPort.empty());
+  EXPECT_EQ(host->uart.attached, "COM1");
+  EXPECT_EQ(state.callerName, "Jane Caller   ");
+}
 
 TEST(IsDoor32DropFile, TheNameInUpperOrLowerCaseInAnyFolder) {
   const struct {

@@ -8,6 +8,7 @@
 #include "supervision/hot_keys.h"
 #include "terminal/line_input.h"
 #include "unit/call_test.h"
+#include "unit/whole_call_test.h"
 
 namespace tunx::testing {
 namespace {
@@ -77,6 +78,32 @@ TEST_P(ForceOffTest, TellsTheCallerAndMovesTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, ForceOffTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using ForceOffOverflow = WholeCallTest;
+
+// The door's numbers are single precision: a number of minutes whose seconds lie past its
+// range is the overflow that a number past it is, and the end of the call never becomes
+// infinite.
+TEST_F(ForceOffOverflow, MinutesWhoseSecondsAreTooLargeEndTheCallWithOverflow) {
+  const struct {
+    const char* answer;
+    std::string sent;
+  } cases[] = {
+      {"1E39", "OVERFLOW\r\n"},
+      {"1E38", "YOU MUST BE OFF in 1E+38 minutes!\r\n" + kComplete + "OVERFLOW\r\n"},
+      {"-1E38", "YOU MUST BE OFF in-1E+38 minutes!\r\n" + kComplete + "OVERFLOW\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ConnectCaller(false);
+    host->line.sent.clear();
+    const float endBefore = state.endTime;
+    host->keyboard.Type(std::string(c.answer) + "\r");
+    EXPECT_EQ(EndStatus(ForceOffDialog), ExitStatus::kError);
+    EXPECT_EQ(Sent(), c.sent);
+    EXPECT_EQ(state.endTime, endBefore);
+  }
+}
 
 using ForceOffDuringInput = CallTest;
 

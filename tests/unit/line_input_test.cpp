@@ -49,21 +49,23 @@ TEST_F(LineInputTest, KeysTypedDuringTypeAheadWaitTheirTurn) {
   EXPECT_EQ(Answers(2), (std::vector<std::string>{"2", "9"}));
 }
 
+// Characters 8, 7 and 127 (the Backspace key of Linux terminals, telnet and ssh clients)
+// all erase.
 TEST_F(LineInputTest, BackspaceErasesOnBothScreensAndNothingOnAnEmptyLine) {
   state.snoopOn = true;
-  host->line.Receive("\bAB\b\aC\r");
+  host->line.Receive("\x7f\bAB\b\aC4\x7f\r");
   AskLine();
   EXPECT_EQ(state.ioText, "C");
-  EXPECT_EQ(Sent(), "AB\b \b\b \bC\r\n");
+  EXPECT_EQ(Sent(), "AB\b \b\b \bC4\b \b\r\n");
   EXPECT_EQ(Row(1), "C");
 }
 
-TEST_F(LineInputTest, KeysFrom32To128AreStoredAndTheRestIgnored) {
-  host->line.Receive(std::string("\x7f\x80\x81\xff\n\t\x1b", 7) + std::string(1, '\0') + " ~\r");
+TEST_F(LineInputTest, KeysFrom32To128But127AreStoredAndTheRestIgnored) {
+  host->line.Receive(std::string("\x80\x81\xff\n\t\x1b", 6) + std::string(1, '\0') + " ~\r");
   host->keyboard.PressExtended(0x48);
   AskLine();
-  EXPECT_EQ(state.ioText, "\x7f\x80 ~");
-  EXPECT_EQ(Sent(), "\x7f\x80 ~\r\n");
+  EXPECT_EQ(state.ioText, "\x80 ~");
+  EXPECT_EQ(Sent(), "\x80 ~\r\n");
 }
 
 TEST_F(LineInputTest, TheLastStoredKeyStaysInSendText) {
@@ -307,9 +309,11 @@ TEST_F(LineInputTest, FloodsStayBoundedAndTheDoorKeepsAnswering) {
   std::string everyByte;
   for (int c = 0; c < 256; ++c) everyByte += static_cast<char>(c);
   host->line.Receive(everyByte + "\r" + kEsc + "[A" + kEsc + "[2J\r20\r");
-  // Character 13 ends the first line early and ";" stacks the rest of the next one.
+  // Character 13 ends the first line early and ";" stacks the rest of the next one; 127
+  // erases the "~" before it.
   std::string printable;
-  for (int c = 32; c <= 128; ++c) printable += static_cast<char>(c);
+  for (int c = 32; c < 126; ++c) printable += static_cast<char>(c);
+  printable += '\x80';
   const std::size_t semicolon = printable.find(';');
   const std::vector<std::string> expected = {"", printable.substr(0, semicolon),
                                              printable.substr(semicolon + 1), "[A[2J", "20"};

@@ -163,7 +163,7 @@ TEST_F(ViewerTest, ADirectoryIsReportedAndTheMenuComesBack) {
 TEST_F(ViewerTest, AFileAbandonedByAnErrorLeavesTheNextReadable) {
   host->WriteFile("TUNX1.TXT", TextFile(30));
   host->WriteFile("TUNX2.TXT", TextFile(3));
-  // A failure at the first page prompt leaves the first file open behind the menu.
+  // A failure at the first page prompt abandons the first file.
   AtFirstWait([this] {
     host->keyboard.Type("c\r");
     ReportError(ErrorCode::kDiskNotReady);
@@ -174,6 +174,39 @@ TEST_F(ViewerTest, AFileAbandonedByAnErrorLeavesTheNextReadable) {
   host->keyboard.Type("c\r");
   View("TUNX2.TXT");
   EXPECT_EQ(host->line.sent, Pages({3}));
+}
+
+// Whichever way the viewer is left, it leaves its file closed: the menu and the rest of the
+// call never hold a review open.
+TEST_F(ViewerTest, TheFileIsClosedHoweverTheViewerIsLeft) {
+  const struct {
+    const char* name;
+    const char* answers;  // at the first page prompt, and after it
+    bool failAtPrompt;    // an error comes while the first page prompt waits
+  } cases[] = {
+      {"quit at a page prompt", "q\r", false},
+      {"to the end of the file", "c\rc\r", false},
+      {"an error that goes back to the menu", "c\r", true},
+      {"an error whose page prompt is quit", "q\r", true},
+  };
+  host->WriteFile("TUNX1.TXT", TextFile(30));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int handle = 0;
+    AtFirstWait([&] {
+      handle = state.viewedFile;
+      host->keyboard.Type(c.answers);
+      if (c.failAtPrompt) ReportError(ErrorCode::kDiskNotReady);
+    });
+    try {
+      View("TUNX1.TXT");
+    } catch (const BackToMainMenu&) {
+      EXPECT_TRUE(c.failAtPrompt);
+    }
+    ASSERT_NE(handle, 0);
+    EXPECT_FALSE(host->files.IsOpen(handle));
+    EXPECT_EQ(state.viewedFile, 0);
+  }
 }
 
 // The door's own open files use up the descriptors the process may have, so the review
