@@ -7,12 +7,17 @@
 #include "platform/real_platform.h"
 #include "platform/stop_signals.h"
 #include "startup/door.h"
+#include "startup/door_check.h"
 #include "startup/start_door.h"
 #include "supervision/call_log.h"
 #include "terminal/program_end.h"
 
 int main(int argc, char** argv) {
   using tunx::ExitStatus;
+  if (argc > 1 && std::strcmp(argv[1], "--check") == 0) {
+    tunx::CheckPlatform checked(argc - 1, argv + 1);
+    return tunx::RunCheck(checked.Get(), stdout);
+  }
   tunx::RealPlatform platform(argc, argv);
   tunx::DoorState state{};
   tunx::InstallDoor(state, platform.Get());

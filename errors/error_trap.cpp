@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "errors/startup_report.h"
 #include "platform/error_report.h"
 #include "reader/menu.h"
 #include "startup/door.h"
@@ -56,34 +57,22 @@ const ErrorEntry* FindErrorEntry(int code) {
   return nullptr;
 }
 
-// The stage's report, to which the drop file's path is added; empty for a stage without
-// one of its own.
-std::string_view StageReport(StartupStage stage) {
-  switch (stage) {
-    case StartupStage::kSysReader:
-      return "ERROR WITH PCBoard.SYS FILE: ";
-    case StartupStage::kCallInfoReader:
-      return "ERROR WITH WILDCAT'S CALLINFO.BBS FILE ";
-    case StartupStage::kDorInfoReader:
-      return "ERRROR WITH DORINFOx.DEF FILE ";
-    case StartupStage::kMessageFileAndLink:
-      return "ERRROR WITH RBBS's MESSAGE FILE ";
-    case StartupStage::kNone:
-    case StartupStage::kConfiguration:
-      break;
-  }
-  return {};
-}
-
 // Before the link set-up has opened the line or chosen local mode nobody is on the other
 // end, and the call's time limit has not started.
 bool CallerReachable() { return Door().localMode || Host().line.IsOpen(); }
 
 void ShowLocally(std::string_view text) { Host().screen.Note(text); }
 
+// After the start-up report (or whatever the trap shows before the call has started): the
+// line that tells the sysop what to fix.
+void ShowStartupCause(int code) {
+  if (const std::string cause = StartupCause(code); !cause.empty()) ShowLocally(cause);
+}
+
 [[noreturn]] void ReportListed(const ErrorEntry& entry) {
   if (!CallerReachable()) {
     ShowLocally(entry.message);
+    ShowStartupCause(entry.code);
     ExitWithDtr();
   }
   Door().ioText = std::string(entry.message);
@@ -120,6 +109,7 @@ void AppendToLog(const std::string& line) {
     }
   } else {
     ShowLocally(line);
+    ShowStartupCause(code);
   }
   // Closed first, as every end leaves them; a caller who was on the line is still logged
   // off.
@@ -131,6 +121,11 @@ void AppendToLog(const std::string& line) {
 
 }  // namespace
 
+std::string_view ListedMessage(int code) {
+  const ErrorEntry* entry = FindErrorEntry(code);
+  return entry != nullptr ? entry->message : std::string_view();
+}
+
 void ErrorTrap(int code) {
   if (code == ErrorCode::kDeviceIoError) return;
   DoorState& door = Door();
@@ -141,17 +136,9 @@ void ErrorTrap(int code) {
   door.trapFailed = false;
   door.lastErrorCode = code;
   const RunningFlag running(door.trapRunning);
-  if (door.startupStage == StartupStage::kConfiguration && code == ErrorCode::kFileNotFound) {
-    ShowLocally("ERROR WITH DOOR's DEF FILE");
-    ExitWithDtr();
-  }
-  if (const std::string_view report = StageReport(door.startupStage); !report.empty()) {
-    ShowLocally(std::string(report) + door.dropFilePath);
-    // The report names the drop file whatever failed; a line that would not open says why.
-    const std::string cause = Host().line.OpenFailure();
-    if (door.startupStage == StartupStage::kMessageFileAndLink && !cause.empty()) {
-      ShowLocally(cause);
-    }
+  if (const std::string report = StartupReport(code); !report.empty()) {
+    ShowLocally(report);
+    ShowStartupCause(code);
     ExitWithDtr();
   }
   if (const ErrorEntry* entry = FindErrorEntry(code)) ReportListed(*entry);

@@ -28,6 +28,10 @@ enum class InputKind { kAny, kRegularFile };
 
 class FileInput;
 
+// The name of the user the door runs as (its number when it has none), for the sysop's
+// lines that say who lacks a permission.
+std::string UserName();
+
 class Files {
  public:
   explicit Files(std::string root = ".");

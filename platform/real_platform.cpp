@@ -139,6 +139,47 @@ struct RealMachine {
   bool shutDown = false;
 };
 
+namespace {
+
+class NoKeyboard : public Keyboard {
+ public:
+  std::optional<std::string> PollKey() override { return std::nullopt; }
+  unsigned TakeHotKeys() override { return 0; }
+  bool Attended() override { return false; }
+};
+
+// A check reads and looks; it never waits for anything.
+class NoWaiter : public Waiter {
+ public:
+  void Wait(std::optional<std::int64_t>) override {}
+};
+
+}  // namespace
+
+struct CheckMachine {
+  CheckMachine(int argc, char** argv)
+      : platform{screen, keyboard, line, uart, clock, files, waiter, JoinArguments(argc, argv)} {
+    // Nothing will ever show the screen: notes go to whoever checks.
+    screen.StopKeeping();
+  }
+
+  LocalScreen screen;
+  NoKeyboard keyboard;
+  RealClock clock;
+  RealSerialLine line{clock};
+  RealUart uart{line};
+  Files files{"."};
+  NoWaiter waiter;
+  Platform platform;
+};
+
+CheckPlatform::CheckPlatform(int argc, char** argv)
+    : machine_(std::make_unique<CheckMachine>(argc, argv)) {}
+
+CheckPlatform::~CheckPlatform() = default;
+
+Platform& CheckPlatform::Get() { return machine_->platform; }
+
 RealPlatform::RealPlatform(int argc, char** argv) : machine_(std::make_unique<RealMachine>(argc, argv)) {}
 
 RealPlatform::~RealPlatform() { Shutdown(); }

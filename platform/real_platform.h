@@ -27,4 +27,22 @@ class RealPlatform {
   std::unique_ptr<RealMachine> machine_;
 };
 
+// The platform of a check of the door's folder: the files, the clock and the line of a
+// real run, with no console and no keyboard; nothing is shown, typed or waited for.
+struct CheckMachine;
+
+class CheckPlatform {
+ public:
+  // The arguments after the option, the command tail of the call to check.
+  CheckPlatform(int argc, char** argv);
+  ~CheckPlatform();
+  CheckPlatform(const CheckPlatform&) = delete;
+  CheckPlatform& operator=(const CheckPlatform&) = delete;
+
+  Platform& Get();
+
+ private:
+  std::unique_ptr<CheckMachine> machine_;
+};
+
 }  // namespace tunx

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -12,16 +13,19 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "platform/error_report.h"
+#include "platform/files.h"
 #include "platform/line_rate.h"
 #include "platform/modem_lines.h"
 #include "platform/port_names.h"
 #include "platform/stop_signals.h"
 #include "platform/tcp_connection.h"
 #include "platform/uart.h"
+#include "platform/uucp_lock.h"
 
 namespace tunx {
 namespace {
@@ -50,6 +54,25 @@ bool OneFileForBoth(int readFd, int writeFd) {
          fstat(writeFd, &out) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
+// A device whose group has no rights on it (mode 0600) is its owner's alone; one whose
+// group has them is opened by joining that group.
+std::string PermissionCause(const std::string& path) {
+  struct stat device {};
+  if (stat(path.c_str(), &device) != 0) return "permission denied";
+  if ((device.st_mode & S_IRWXG) == 0) {
+    const passwd* owner = getpwuid(device.st_uid);
+    const std::string name = owner != nullptr ? owner->pw_name : std::to_string(device.st_uid);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(device.st_mode & 07777));
+    return "permission denied, only " + name + " may open it (mode " + mode +
+           "): give it to the dialout group with chgrp dialout " + path + " and chmod 660 " +
+           path + " (or a udev rule), then adduser " + UserName() + " dialout";
+  }
+  const group* owner = getgrgid(device.st_gid);
+  const std::string name = owner != nullptr ? owner->gr_name : "dialout";
+  return "permission denied, add the user to the " + name + " group";
+}
+
 // What a failed open of a device means to the sysop who has to put it right.
 std::string OpenCause(int err, const std::string& path) {
   switch (err) {
@@ -57,12 +80,8 @@ std::string OpenCause(int err, const std::string& path) {
     case EBUSY:
       return "in use by another program";
     case EACCES:
-    case EPERM: {
-      struct stat device {};
-      const group* owner = stat(path.c_str(), &device) == 0 ? getgrgid(device.st_gid) : nullptr;
-      const std::string name = owner != nullptr ? owner->gr_name : "dialout";
-      return "permission denied, add the user to the " + name + " group";
-    }
+    case EPERM:
+      return PermissionCause(path);
     case ENOENT:
       return "no such device";
     case ENXIO:
@@ -76,10 +95,39 @@ std::string OpenCause(int err, const std::string& path) {
   }
 }
 
+constexpr char kNotAPortName[] = "not a port name (COMn, STDIO, TELNET or a device path)";
+
+std::string PortShown(const std::string& port) { return port.empty() ? "the port" : port; }
+
+// The speed and settings of an open text the line cannot take, as the sysop finds them in
+// the drop file and DOOR.DEF.
+std::string SettingsRefused(const std::string& openText) {
+  const std::size_t colon = openText.find(':');
+  const std::string settings = colon == std::string::npos ? openText : openText.substr(colon + 1);
+  return "refuses the line settings \"" + settings + "\"";
+}
+
 struct Refusal {
   int code = 0;  // 0 when the line is ready
   std::string cause;
 };
+
+// A device another program has locked: by its pid when the lock names one.
+std::string HeldCause(pid_t holder, const std::string& lockFile) {
+  if (holder > 0) return "in use by another program (pid " + std::to_string(holder) + ")";
+  return "in use by another program (lock file " + lockFile + ")";
+}
+
+// Takes the device's UUCP lock before the device is opened, as the other programs on the
+// machine do.
+Refusal TakeUucpLock(UucpLock& lock, const std::string& path) {
+  const int err = lock.Take(path);
+  if (err == 0) return {};
+  if (err == EBUSY) return {ErrorCode::kFileAlreadyOpen, HeldCause(lock.Holder(), lock.Path())};
+  const std::string why = err == EACCES || err == EPERM ? "permission denied to user " + UserName()
+                                                       : std::strerror(err);
+  return {OpenFailureCode(err), "the lock file " + lock.Path() + " cannot be made: " + why};
+}
 
 // Carrier detect read through the UART's register map, like every other modem line.
 bool HasCarrier(int modemLines) {
@@ -153,13 +201,12 @@ void RealSerialLine::Open(const std::string& openText) {
   // A socket has no speed, parity or data bits to set.
   const bool onSocket = target && (target->socket >= 0 || !target->tcp.empty());
   if (parsed.fault == OpenTextFault::kBadSettings && !onSocket) {
-    ReportError(ErrorCode::kIllegalFunctionCall);
+    FailOpen(ErrorCode::kIllegalFunctionCall, PortShown(parsed.settings.port),
+             SettingsRefused(openText));
     return;
   }
   if (!target) {
-    const std::string& port = parsed.settings.port;
-    FailOpen(ErrorCode::kBadFileNameOrNumber, port.empty() ? "the port" : port,
-             "not a port name (COMn, STDIO or a device path)");
+    FailOpen(ErrorCode::kBadFileNameOrNumber, PortShown(parsed.settings.port), kNotAPortName);
     return;
   }
   if (target->socket >= 0) {
@@ -176,9 +223,14 @@ void RealSerialLine::Open(const std::string& openText) {
 }
 
 void RealSerialLine::OpenDevice(const std::string& path, const LineSettings& settings) {
+  if (const Refusal refusal = TakeUucpLock(uucpLock_, path); refusal.code != 0) {
+    FailOpen(refusal.code, path, refusal.cause);
+    return;
+  }
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
+    uucpLock_.Release();
     FailOpen(OpenFailureCode(err), path, OpenCause(err, path));
     return;
   }
@@ -186,6 +238,7 @@ void RealSerialLine::OpenDevice(const std::string& path, const LineSettings& set
   if (const Refusal refusal = TakeDevice(fd, path, settings, lines.has_value(), savedMode_);
       refusal.code != 0) {
     close(fd);
+    uucpLock_.Release();
     FailOpen(refusal.code, path, refusal.cause);
     return;
   }
@@ -222,6 +275,47 @@ void RealSerialLine::OpenStdio() {
   onStdio_ = true;
   blockingFds_ = true;
   open_ = true;
+}
+
+LineProbe RealSerialLine::Probe(const std::string& openText) const {
+  const ParsedOpenText parsed = ParseOpenText(openText);
+  const std::string& port = parsed.settings.port;
+  const auto target = parsed.fault == OpenTextFault::kNoPortName ? std::nullopt
+                                                                  : ResolvePortName(port);
+  if (!target) return {false, PortShown(port) + ": " + kNotAPortName};
+  if (target->socket >= 0) {
+    const std::string socket = "descriptor " + std::to_string(target->socket);
+    if (!IsCallerSocket(target->socket)) return {false, socket + ": not an open socket"};
+    return {true, "the BBS's socket, " + socket};
+  }
+  // The BBS's port takes one connection, the caller's: it is named, not tried.
+  if (!target->tcp.empty()) return {true, "a connection to the BBS's TCP port " + target->tcp};
+  if (parsed.fault == OpenTextFault::kBadSettings) {
+    return {false, PortShown(port) + ": " + SettingsRefused(openText)};
+  }
+  if (target->stdio) {
+    return {true, target->telnet ? "a telnet caller on the door's standard input and output"
+                                 : "the door's standard input and output"};
+  }
+  return ProbeDevice(target->device);
+}
+
+LineProbe RealSerialLine::ProbeDevice(const std::string& path) {
+  if (const std::optional<pid_t> holder = UucpLockHolder(path)) {
+    return {false, path + ": " + HeldCause(*holder, UucpLockPath(path))};
+  }
+  // Opened and closed again, and nothing asked of it but its settings: the modem lines and
+  // the settings stay as they are.
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {false, path + ": " + OpenCause(errno, path)};
+  termios mode{};
+  std::string cause;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || tcgetattr(fd, &mode) != 0) {
+    cause = OpenCause(errno, path);
+  }
+  close(fd);
+  if (!cause.empty()) return {false, path + ": " + cause};
+  return {true, "the device " + path + ", which opens"};
 }
 
 std::uint8_t RealSerialLine::ModemStatus() const {
@@ -510,6 +604,7 @@ void RealSerialLine::Close() {
   }
   // The BBS's own descriptors stay open for it.
   if (!onStdio_ && !onSocket_) close(readFd_);
+  uucpLock_.Release();
   codec_.End();
   Reset();
 }

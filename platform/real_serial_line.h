@@ -14,6 +14,7 @@
 #include "platform/line_settings.h"
 #include "platform/real_clock.h"
 #include "platform/serial_line.h"
+#include "platform/uucp_lock.h"
 
 // The caller's line on a serial device, a pseudo-terminal, the door's standard input and
 // output, a socket handed over by the BBS or a TCP port it offers (see port_names.h), with
@@ -53,6 +54,7 @@ class RealSerialLine : public SerialLine {
   bool Stalled() const override { return stalled_; }
   bool IsCallerSocket(int fd) const override;
   std::string OpenFailure() const override { return openFailure_; }
+  LineProbe Probe(const std::string& openText) const override;
 
   // The descriptors the caller's bytes are read from and written to; -1 when closed.
   int ReadFd() const { return readFd_; }
@@ -102,6 +104,7 @@ class RealSerialLine : public SerialLine {
   enum class Room { kReady, kGone, kStopped, kTimedOut };
 
   void OpenDevice(const std::string& path, const LineSettings& settings);
+  static LineProbe ProbeDevice(const std::string& path);
   // Reports the code and keeps the device and cause for the sysop.
   void FailOpen(int code, const std::string& device, const std::string& cause);
   void OpenStdio();
@@ -147,6 +150,8 @@ class RealSerialLine : public SerialLine {
   std::string devicePath_;
   std::string hupclHeldOff_;
   std::string openFailure_;
+  // The device's UUCP lock, held while the line is open on it.
+  UucpLock uucpLock_;
   int readFd_ = -1;
   int writeFd_ = -1;
   std::string output_;

@@ -13,6 +13,14 @@ namespace tunx {
 // not take gives way; nothing while there is no such moment.
 using OutputDeadline = std::optional<std::int64_t> (*)();
 
+// What a port would be, as a check of the door's folder tells it: whether the line would
+// open, and what it would be ("the device /dev/ttyS0, which opens") or why not, as
+// OpenFailure says it.
+struct LineProbe {
+  bool opens = false;
+  std::string what;
+};
+
 class SerialLine {
  public:
   virtual ~SerialLine() = default;
@@ -46,6 +54,10 @@ class SerialLine {
   // "/dev/ttyS0: in use by another program"; empty when the last open succeeded or the
   // cause is not known.
   virtual std::string OpenFailure() const = 0;
+  // Looks at the port an open text names without taking it for a call: a device is opened
+  // and closed again at once, with no setting changed and no modem line driven, and nothing
+  // is sent.
+  virtual LineProbe Probe(const std::string& openText) const = 0;
 };
 
 }  // namespace tunx

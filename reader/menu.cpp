@@ -135,6 +135,14 @@ const MenuEntry& AskForEntry() {
 
 }  // namespace
 
+std::vector<std::string> ReviewFileNames() {
+  std::vector<std::string> names;
+  for (const MenuEntry& entry : kMenuEntries) {
+    if (!entry.fileName.empty()) names.emplace_back(entry.fileName);
+  }
+  return names;
+}
+
 // Asked only of a caller on an 8-bit line whose drop file did not ask for colour. The
 // question itself goes out in colour, so that a caller who can see it knows the answer.
 void AskColorMode() {

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 // The colour question, the title screen, the main menu, the page prompt and the return to
 // the BBS.
 namespace tunx {
 
 enum class PageAnswer { kContinue, kQuit };
+
+// The review files the menu offers, in its order.
+std::vector<std::string> ReviewFileNames();
 
 void AskColorMode();
 [[noreturn]] void ShowTitleScreen();

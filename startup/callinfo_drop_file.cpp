@@ -12,7 +12,7 @@ namespace tunx {
 void ReadCallInfo() {
   DoorState& door = Door();
   door.startupStage = StartupStage::kCallInfoReader;
-  OpenDropFile();
+  OpenDropFile(kCallInfoKind);
   TakeCallerNameLine(NextDropLine());
   SkipDropLines(4);
   door.graphicsMode = NextDropLine().starts_with("COL") ? kGraphicsColor : kGraphicsPlain;

@@ -19,17 +19,18 @@ constexpr std::string_view kSocket = "2";
 // A socket has no speed; this stands in where the BBS wrote none.
 constexpr char kSocketSpeed[] = "38400";
 
-std::string WithoutBlanks(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+// A fault of the drop file, and the sysop's line that names it.
+void ReportBadLine(int line, const std::string& why) {
+  Door().startupCause = "DOOR32.SYS line " + std::to_string(line) + ": " + why;
+  ReportError(ErrorCode::kBadFileNameOrNumber);
 }
 
 // The descriptor the BBS names on line 2, once it is shown to be a connected stream socket;
 // anything else is a fault of the drop file.
 int CallerSocket(const std::string& handleLine) {
-  const int fd = DescriptorNumber(WithoutBlanks(handleLine)).value_or(-1);
-  if (!Host().line.IsCallerSocket(fd)) ReportError(ErrorCode::kBadFileNameOrNumber);
+  const std::string handle = WithoutBlanks(handleLine);
+  const int fd = DescriptorNumber(handle).value_or(-1);
+  if (!Host().line.IsCallerSocket(fd)) ReportBadLine(2, handle + " is not an open socket");
   return fd;
 }
 
@@ -40,6 +41,7 @@ bool PortIsTcp(const std::string& comPort) {
   return target && !target->tcp.empty();
 }
 
+// The one place the socket of line 2 is taken up.
 void UseSocket(DoorState& door, const std::string& handleLine, const std::string& speed) {
   const std::string socketSpeed = NumberValue(speed) >= 1 ? speed : kSocketSpeed;
   if (PortIsTcp(door.comPort)) {
@@ -63,7 +65,7 @@ bool IsDoor32DropFile(std::string_view path) {
 void ReadDoor32DropFile() {
   DoorState& door = Door();
   door.startupStage = StartupStage::kSysReader;
-  OpenDropFile();
+  OpenDropFile(kDoor32SysKind);
   const std::string commType = WithoutBlanks(NextDropLine());
   const std::string handle = NextDropLine();
   const std::string speed = NextDropLine();
@@ -86,7 +88,7 @@ void ReadDoor32DropFile() {
   } else if (commType == kSocket) {
     UseSocket(door, handle, speed);
   } else {
-    ReportError(ErrorCode::kBadFileNameOrNumber);
+    ReportBadLine(1, "\"" + commType + "\" is not a comm type (0 local, 1 serial, 2 socket)");
   }
   SetUpLink();
 }

@@ -9,7 +9,7 @@ namespace tunx {
 bool IsDoor32DropFile(std::string_view path);
 
 // Reads the 11-line DOOR32.SYS and continues in SetUpLink. Its failures are reported as
-// the .SYS reader's. Never returns.
+// the .SYS reader's, and the sysop's line after the report names DOOR32.SYS. Never returns.
 [[noreturn]] void ReadDoor32DropFile();
 
 }  // namespace tunx

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The one record of program-wide state. It is created zeroed when the door starts and lives
@@ -45,6 +46,8 @@ struct ReadyColor {
   std::array<char, 16> bytes{};
   std::uint8_t length = 0;
 };
+
+enum class StartupReading { kNothing, kDoorDef, kDropFile };
 
 struct DoorState {
   // Set during start-up and call set-up.
@@ -113,6 +116,21 @@ struct DoorState {
   // The start-up stage running, which chooses the error trap's report; kNone before the
   // configuration and once the line is open (StartDoor, the readers, SetUpLink).
   StartupStage startupStage = StartupStage::kNone;
+  // What start-up is reading while it reads DOOR.DEF or the drop file, and how many of its
+  // items or lines it has read so far: what the sysop's line after a start-up report tells
+  // (ReadDoorDef, OpenDropFile, NextDropLine, CloseDropFile).
+  StartupReading startupReading = StartupReading::kNothing;
+  int startupReadCount = 0;
+  // The drop file's kind as the sysop knows it ("DOOR.SYS", "DOOR32.SYS", ...) and the
+  // lines it must have, 0 for the message file's records (OpenDropFile).
+  std::string_view dropFileKind;
+  int dropFileLines = 0;
+  // What the sysop is to fix, when the step that failed knows better than its error code
+  // says; shown after the start-up report (the readers, SetUpLink).
+  std::string startupCause;
+  // A check of the door's folder: start-up stops once the drop file is read, before
+  // anything touches the line (RunCheck).
+  bool checkOnly = false;
 
   // Output, input, supervision and the reader.
 

@@ -23,7 +23,7 @@ constexpr float kColorWithoutNodeCode = 1;
 void ReadDorInfo() {
   DoorState& door = Door();
   door.startupStage = StartupStage::kDorInfoReader;
-  OpenDropFile();
+  OpenDropFile(kDorInfoKind);
   SkipDropLines(3);
   const std::string bbsPort = NextDropLine();
   const std::string speedLine = NextDropLine();

@@ -40,8 +40,12 @@ void DispatchDropFile() {
   ReadMessageRecord();
 }
 
-int OpenDropFile() {
+int OpenDropFile(const DropFileKind& kind) {
   DoorState& door = Door();
+  door.dropFileKind = kind.name;
+  door.dropFileLines = kind.lines;
+  door.startupReading = StartupReading::kDropFile;
+  door.startupReadCount = 0;
   door.dropFile = Host().files.OpenInput(door.dropFilePath, InputKind::kRegularFile);
   return door.dropFile;
 }
@@ -53,9 +57,14 @@ void CloseDropFile() {
   // An exit path may already have closed every file.
   if (handle != 0 && Host().files.IsOpen(handle)) Host().files.Close(handle);
   handle = 0;
+  Door().startupReading = StartupReading::kNothing;
 }
 
-std::string NextDropLine() { return Host().files.ReadLine(DropFile()); }
+std::string NextDropLine() {
+  std::string line = Host().files.ReadLine(DropFile());
+  ++Door().startupReadCount;
+  return line;
+}
 
 void SkipDropLines(int count) {
   for (int i = 0; i < count; ++i) NextDropLine();
@@ -65,6 +74,12 @@ void TakeCallerNameLine(const std::string& line) {
   DoorState& door = Door();
   door.callerName = line == "Sysop" ? "SYSOP" : line;
   door.callerName += "   ";
+}
+
+std::string WithoutBlanks(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 }  // namespace tunx

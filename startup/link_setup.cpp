@@ -1,13 +1,16 @@
 #include "startup/link_setup.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/error_report.h"
+#include "platform/port_names.h"
 #include "platform/uart.h"
 #include "reader/menu.h"
 #include "startup/door.h"
 #include "startup/drop_file.h"
 #include "startup/number_text.h"
+#include "startup/start_door.h"
 #include "supervision/call_clock.h"
 #include "supervision/status_line.h"
 #include "terminal/line_input.h"
@@ -49,6 +52,11 @@ void OpenLink(DoorState& door) {
   // Output the caller does not take gives way to the call's own deadlines.
   line.SetOutputDeadline(OutputDeadlineSecond);
   const std::string& port = door.socketPort.empty() ? door.comPort : door.socketPort;
+  if (std::string problem = PortNameProblem(port); !problem.empty()) {
+    door.startupCause = std::move(problem);
+    ReportError(ErrorCode::kBadFileNameOrNumber);
+    return;
+  }
   line.Open(port + ":" + door.connectSpeed + door.lineSettings);
   // A refusal the trap lets pass would leave a call with nobody to talk to.
   if (!line.IsOpen()) ReportError(ErrorCode::kDeviceFault);
@@ -79,8 +87,10 @@ void SetUpLink() {
   ArmTimeWarning();
   SetTerminalConstants();
   door.localMode = false;
+  // A check has read all it reads; what follows looks at the line.
+  if (door.checkOnly) throw StartupChecked{};
   RecogniseSysop(door);
-  if (NumberValue(door.connectSpeed) < 1) door.localMode = true;
+  if (SpeedMakesTheCallLocal()) door.localMode = true;
   RequireSysopForLocalCall(door);
   if (door.comPort == "COM0") {
     Host().screen.WriteLine("LOCAL WORKSTATION MODE");
@@ -106,6 +116,14 @@ void SetUpLink() {
   RunMainMenu();
 }
 
+std::string PortNameProblem(const std::string& port) {
+  if (ResolvePortName(port)) return {};
+  return "DOOR.DEF " + DoorDefItem(kPortItem) + ": \"" + port +
+         "\" is not a port name (COMn, STDIO, TELNET or a device path)";
+}
+
+bool SpeedMakesTheCallLocal() { return NumberValue(Door().connectSpeed) < 1; }
+
 // The first name ends at the first blank, the last name at the first double blank after it;
 // a middle name stays at the front of the last name.
 void SplitCallerName() {
@@ -113,6 +131,8 @@ void SplitCallerName() {
   const std::string& name = door.callerName;
   const std::size_t firstBlank = name.find(' ');
   if (firstBlank == std::string::npos) {
+    door.startupCause =
+        "the caller's name \"" + name + "\" has no blank between first and last name";
     ReportError(ErrorCode::kIllegalFunctionCall);
     return;
   }

@@ -35,7 +35,7 @@ long RecordNumber() {
 void ReadMessageRecord() {
   DoorState& door = Door();
   door.startupStage = StartupStage::kMessageFileAndLink;
-  OpenDropFile();
+  OpenDropFile(kMessageFileKind);
   const std::string record = Host().files.ReadRecord(DropFile(), RecordNumber(), kRecordLength);
   // A read failure the trap passes over leaves no record, and the call must not go on
   // with fields that were never read.

@@ -129,4 +129,14 @@ std::string NumberText(float value) {
          std::to_string(magnitude);
 }
 
+bool StartsWithNumber(std::string_view text) {
+  std::string chars;
+  for (char c : text)
+    if (!IsIgnored(c)) chars += c;
+  std::size_t at = 0;
+  if (at < chars.size() && (chars[at] == '+' || chars[at] == '-')) ++at;
+  if (at < chars.size() && chars[at] == '.') ++at;
+  return at < chars.size() && IsDigit(chars[at]);
+}
+
 }  // namespace tunx

@@ -18,4 +18,8 @@ float NumberValue(std::string_view text);
 // that is not a number " NAN".
 std::string NumberText(float value);
 
+// Whether the text starts with a number in the sense of NumberValue; "LOCAL" and "" do not,
+// and give 0 as no number.
+bool StartsWithNumber(std::string_view text);
+
 }  // namespace tunx

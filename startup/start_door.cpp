@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "errors/error_trap.h"
 #include "platform/error_report.h"
@@ -28,13 +29,23 @@ std::string UpperCaseWithoutLeadingBlanks(const std::string& tail) {
   return text;
 }
 
+void NoteItemThatIsNoNumber(int item, const std::string& text) {
+  if (StartsWithNumber(text)) return;
+  Host().screen.Note("DOOR.DEF " + DoorDefItem(item) + ": \"" + text +
+                     "\" is not a number and counts as 0");
+}
+
 }  // namespace
 
 void StartDoor() {
-  DoorState& door = Door();
   StartCallLog();
   BindHotKeys(ForceOffDialog, ToggleSnoop, RunChat);
   SetErrorHandler(ErrorTrap);
+  ReadStartupFiles();
+}
+
+void ReadStartupFiles() {
+  DoorState& door = Door();
   door.programTitle = "TUNX Reader";
   door.cursorRow = 0;
   door.cursorCol = 0;
@@ -75,16 +86,36 @@ void ParseCommandLine(const std::string& tail) {
 void ReadDoorDef() {
   DoorState& door = Door();
   Files& files = Host().files;
+  door.startupReading = StartupReading::kDoorDef;
+  door.startupReadCount = 0;
   const int file = files.OpenInput("DOOR.DEF", InputKind::kRegularFile);
-  door.sysopFirstName = files.ReadItem(file);
-  door.sysopLastName = files.ReadItem(file);
-  door.dropFilePath = files.ReadItem(file);
-  door.comPort = files.ReadItem(file);
-  door.bbsName = files.ReadItem(file);
-  door.inactivityMinutes = files.ReadItem(file);
-  const std::string minutesAllowed = files.ReadItem(file);
-  door.minutesAllowed = NumberValue(minutesAllowed);
+  const auto next = [&] {
+    std::string item = files.ReadItem(file);
+    ++door.startupReadCount;
+    return item;
+  };
+  door.sysopFirstName = next();
+  door.sysopLastName = next();
+  door.dropFilePath = next();
+  door.comPort = next();
+  door.bbsName = next();
+  door.inactivityMinutes = next();
+  const std::string minutesAllowed = next();
   files.Close(file);
+  door.startupReading = StartupReading::kNothing;
+  door.minutesAllowed = NumberValue(minutesAllowed);
+  // Both count as 0, which ends a call at its start: the sysop is told, and the call goes
+  // on as it always has.
+  NoteItemThatIsNoNumber(kInactivityItem, door.inactivityMinutes);
+  NoteItemThatIsNoNumber(kMinutesAllowedItem, minutesAllowed);
+}
+
+std::string DoorDefItem(int item) {
+  static constexpr std::string_view kNames[kDoorDefItems] = {
+      "the sysop's first name", "the sysop's last name", "the drop file", "the port",
+      "the BBS's name",         "the inactivity minutes", "the minutes a caller may stay"};
+  const std::string_view name = item >= 1 && item <= kDoorDefItems ? kNames[item - 1] : "";
+  return "item " + std::to_string(item) + " (" + std::string(name) + ")";
 }
 
 // The modem registers of the UART at 0x3F8 for "COM1" (exactly), of the one at 0x2F8 for

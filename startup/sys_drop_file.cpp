@@ -10,7 +10,7 @@ namespace tunx {
 void ReadSysDropFile() {
   DoorState& door = Door();
   door.startupStage = StartupStage::kSysReader;
-  OpenDropFile();
+  OpenDropFile(kDoorSysKind);
   SkipDropLines(1);
   door.connectSpeed = NextDropLine();
   door.eightBitLine = NumberValue(NextDropLine()) == 7 ? kSevenBitLine : kEightBitLine;

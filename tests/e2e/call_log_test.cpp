@@ -279,12 +279,15 @@ TEST_F(Syslog, TheCallsLineGoesUnderTheFacilityNamed) {
   // local3 (19) at the level err (3).
   EXPECT_TRUE(messages[0].starts_with("<155>")) << messages[0];
   EXPECT_NE(messages[0].find("tunx["), std::string::npos) << messages[0];
+  // The report, and the sysop's line that says what to fix.
+  const std::string notes = "\tnote=ERROR WITH DOOR's DEF FILE\tnote=no DOOR.DEF in " +
+                            folder.Path() +
+                            ": start the door in its own folder, the one that holds DOOR.DEF";
   EXPECT_TRUE(messages[0].ends_with("\tnode=2\tcaller=\tline=\tspeed=\tminutes=0.0\treviews="
-                                    "\tcreated=\tend=error 53\tstatus=4"
-                                    "\tnote=ERROR WITH DOOR's DEF FILE"))
+                                    "\tcreated=\tend=error 53\tstatus=4" +
+                                    notes))
       << messages[0];
-  EXPECT_NE(folder.Read("TUNX.LOG").find("\tnote=ERROR WITH DOOR's DEF FILE\n"),
-            std::string::npos);
+  EXPECT_NE(folder.Read("TUNX.LOG").find(notes + "\n"), std::string::npos);
 }
 
 TEST_F(Syslog, ANameThatIsNoFacilityStillSendsTheLinesUnderUser) {

@@ -2,6 +2,7 @@
 #include "e2e/door_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -13,7 +14,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "e2e/visible_bytes.h"
@@ -73,6 +78,22 @@ bool IsSocketLine(CallerLine line) {
   return line == CallerLine::kSocket || line == CallerLine::kStdioSocket;
 }
 
+// A killed door cannot remove the UUCP lock of its line: the run does, so that the tests
+// leave the machine's lock folder as they found it.
+void RemoveLocksOf(pid_t pid) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+  for (const char* folder : {"/run/lock", "/var/lock"}) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+      if (!entry.path().filename().string().starts_with("LCK..")) continue;
+      std::ifstream file(entry.path());
+      std::string contents(std::istreambuf_iterator<char>(file), {});
+      if (contents == text) std::filesystem::remove(entry.path(), ignored);
+    }
+  }
+}
+
 // Lines whose caller's end the run holds as a socket of its own.
 bool CallerOnSocket(CallerLine line) { return IsSocketLine(line) || line == CallerLine::kTcpPort; }
 
@@ -85,11 +106,13 @@ DoorRun::DoorRun(const std::string& folder, const DoorLaunch& launch)
 }
 
 DoorRun::~DoorRun() {
+  const bool killed = !Ended() || exitStatus_ == 128 + SIGKILL;
   if (!Ended()) {
     kill(pid_, SIGKILL);
     int status = 0;
     waitpid(pid_, &status, 0);
   }
+  if (killed) RemoveLocksOf(pid_);
   for (int fd : {pidfd_, errorIn_}) {
     if (fd >= 0) close(fd);
   }
@@ -231,6 +254,11 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
       closefrom(3);
     }
     if (!launch.cpus.empty() && sched_setaffinity(0, sizeof cpus, &cpus) != 0) _exit(126);
+    constexpr id_t kNobody = 65534;
+    if (launch.asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
+                            setuid(kNobody) != 0)) {
+      _exit(124);
+    }
     if (chdir(folder.c_str()) != 0) _exit(126);
     for (const auto& [resource, value] : launch.limits) {
       const rlimit limit{value, value};

@@ -71,6 +71,9 @@ struct DoorLaunch {
   // kStdioPipes: standard error is the standard output pipe, as under a service whose log
   // takes both; what the door writes there arrives as Received.
   bool errorsToOutput = false;
+  // The door runs as user and group nobody, as under a BBS's own user (the tests run as
+  // root).
+  bool asNobody = false;
   // Lines without a console: standard error is a terminal of its own, the sysop's, where
   // the door was started with the caller redirected; it arrives as ErrorOutput.
   bool errorsToTerminal = false;

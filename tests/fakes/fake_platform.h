@@ -51,6 +51,10 @@ class FakeLine : public SerialLine {
   bool Stalled() const override { return stalled; }
   bool IsCallerSocket(int fd) const override { return sockets.contains(fd); }
   std::string OpenFailure() const override { return openFailure; }
+  LineProbe Probe(const std::string& openText) const override {
+    probedText = openText;
+    return probe;
+  }
 
   // What the caller will send.
   void Receive(const std::string& bytes);
@@ -68,6 +72,9 @@ class FakeLine : public SerialLine {
   bool stalled = false;
   // The cause the line names after an open fails.
   std::string openFailure;
+  // What a probe of the port finds, and the open text it was last asked about.
+  LineProbe probe{true, "the device /dev/ttyS0, which opens"};
+  mutable std::string probedText;
   // Called with the bytes of every write, once they are recorded.
   std::function<void(std::string_view)> onWrite;
 

@@ -188,7 +188,7 @@ TEST_F(RealSerialLineTest, AFailedOpenNamesTheDeviceAndTheCause) {
   } cases[] = {
       {"/nonexistent/ttyS0: 2400,N,8,1", "/nonexistent/ttyS0: no such device"},
       {"/dev/null: 2400,N,8,1", "/dev/null: not a serial device"},
-      {"LPT1: 2400,N,8,1", "LPT1: not a port name (COMn, STDIO or a device path)"},
+      {"LPT1: 2400,N,8,1", "LPT1: not a port name (COMn, STDIO, TELNET or a device path)"},
       {locked + ": 2400,N,8,1", locked + ": no device answers there"},
   };
   for (const auto& c : cases) {
@@ -198,28 +198,42 @@ TEST_F(RealSerialLineTest, AFailedOpenNamesTheDeviceAndTheCause) {
   close(master);
 }
 
-// A user outside the device's group: run in a child that is nobody when the test is root,
-// or on a device without any access for the user.
-TEST_F(RealSerialLineTest, APermissionRefusedNamesTheDevicesGroup) {
-  Pipe answer;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const bool dropped = geteuid() == 0 ? (setgid(65534) == 0 && setuid(65534) == 0)
-                                        : fchmod(pty.Slave(), 0) == 0;
-    RealSerialLine lineOfNobody{clock};
-    if (dropped) lineOfNobody.Open("COM1: 2400,N,8,1");
-    const std::string failure = lineOfNobody.OpenFailure();
-    _exit(write(answer.WriteEnd(), failure.data(), failure.size()) >= 0 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
+// A user refused by the device, in a child that is nobody (the test runs as root): a
+// device its group may open is opened by joining the group; one only its owner may open
+// (mode 0600) needs to be given to a group first, dialout as a rule.
+TEST_F(RealSerialLineTest, APermissionRefusedSaysHowTheSysopGivesTheDeviceToTheUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to open the device as another user";
   struct stat device {};
   ASSERT_EQ(fstat(pty.Slave(), &device), 0);
   const group* owner = getgrgid(device.st_gid);
   ASSERT_NE(owner, nullptr);
-  EXPECT_EQ(answer.ReadAvailable(), pty.SlavePath() + ": permission denied, add the user to the " +
-                                        owner->gr_name + " group");
+  const std::string path = pty.SlavePath();
+  const struct {
+    mode_t mode;
+    std::string failure;
+  } cases[] = {
+      {0660, path + ": permission denied, add the user to the " + owner->gr_name + " group"},
+      {0600, path + ": permission denied, only root may open it (mode 0600): give it to the "
+                    "dialout group with chgrp dialout " + path + " and chmod 660 " + path +
+                    " (or a udev rule), then adduser nobody dialout"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(fchmod(pty.Slave(), c.mode), 0);
+    Pipe answer;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      RealSerialLine lineOfNobody{clock};
+      if (setgid(65534) == 0 && setuid(65534) == 0) lineOfNobody.Open("COM1: 2400,N,8,1");
+      const std::string failure = lineOfNobody.OpenFailure();
+      _exit(write(answer.WriteEnd(), failure.data(), failure.size()) >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(answer.ReadAvailable(), c.failure);
+  }
+  fchmod(pty.Slave(), device.st_mode & 07777);
 }
 
 TEST_F(RealSerialLineTest, ALineThatIsNotOpenReports52) {

@@ -65,6 +65,16 @@ TEST_F(NumberValueTest, ReadsTheNumberTheTextStartsWith) {
   EXPECT_TRUE(reported.empty());
 }
 
+// What the sysop is told is no number: text that gives 0 for want of one, not a 0 written.
+TEST(StartsWithNumber, OnlyWhereNumberValueFindsANumber) {
+  for (const char* text : {"0", "0.000", "007", "- 5", "\t4\n5", ".5", "-.25", "+7", "12abc"}) {
+    EXPECT_TRUE(StartsWithNumber(text)) << '"' << text << '"';
+  }
+  for (const char* text : {"", "LOCAL", ".", "-", "--5", "E5", "+.", "SIXTY"}) {
+    EXPECT_FALSE(StartsWithNumber(text)) << '"' << text << '"';
+  }
+}
+
 TEST_F(NumberValueTest, LongDigitRunsKeepTheirMagnitude) {
   EXPECT_FLOAT_EQ(NumberValue(std::string(30, '1')), 1.1111111e29f);
   EXPECT_FLOAT_EQ(NumberValue("0." + std::string(30, '0') + "5"), 5e-31f);

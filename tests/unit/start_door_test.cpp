@@ -114,21 +114,11 @@ TEST_F(ConfigurationTest, OnlyCom1SelectsTheFirstUart) {
   EXPECT_TRUE(host->uart.writes.empty());
 }
 
-class StartDoorTest : public DoorTest {
- protected:
-  // What the door shows on the local screen, one row a line.
-  std::string Screen() const {
-    std::string text;
-    for (int row = 1; row <= kScreenRows; ++row) {
-      if (!host->screen.RowText(row).empty()) text += host->screen.RowText(row) + "\n";
-    }
-    return text;
-  }
-};
+using StartDoorTest = DoorTest;
 
 TEST_F(StartDoorTest, WithoutDoorDefTheDoorSaysSoAndEndsWithoutTouchingARegister) {
   EXPECT_EQ(EndStatus(StartDoor), ExitStatus::kError);
-  EXPECT_EQ(Screen(), "ERROR WITH DOOR's DEF FILE\n");
+  EXPECT_EQ(host->screen.RowText(1), "ERROR WITH DOOR's DEF FILE");
   EXPECT_EQ(host->uart.reads, 0);
   EXPECT_TRUE(host->uart.writes.empty());
   EXPECT_EQ(state.programTitle, "TUNX Reader");
@@ -139,7 +129,7 @@ TEST_F(StartDoorTest, TheConfigurationIsReadBeforeTheDropFileIsChosen) {
   host->platform.commandTail = "3 /C=300";
   host->WriteFile("DOOR.DEF", "PAT\nKEEPER\nNOWHERE.SYS\nCOM1\nNight Owl BBS\n5\n60\n");
   EXPECT_EQ(EndStatus(StartDoor), ExitStatus::kError);
-  EXPECT_EQ(Screen(), "ERROR WITH PCBoard.SYS FILE: NOWHERE.SYS\n");
+  EXPECT_EQ(host->screen.RowText(1), "ERROR WITH PCBoard.SYS FILE: NOWHERE.SYS");
   EXPECT_TRUE(state.nodeGiven);
   EXPECT_EQ(state.messageRecordNumber, 4);
   EXPECT_EQ(state.lockedSpeed, 300);

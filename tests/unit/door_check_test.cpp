@@ -1,0 +1,124 @@
+#include "startup/door_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fakes/door_test.h"
+
+namespace tunx::testing {
+namespace {
+
+// A DOOR.DEF and a 31-line .SYS drop file, as a case changes them.
+struct Folder {
+  std::string port = "COM1";
+  std::string inactivity = "5";
+  std::string speed = "19200";
+  std::string dataBits = "8";
+  std::string name = "JOHN DOE";
+  std::string graphics = "GR";
+};
+
+struct CheckCase {
+  const char* name;
+  std::function<void(Folder&, FakePlatform&)> prepare;
+  // Lines the check prints, among others; the status it ends with.
+  std::vector<std::string> lines;
+  int status = 0;
+  // The open text the port is probed with; empty: the port is not looked at.
+  std::string probed = "COM1:19200,N,8,1,CS,DS,CD";
+};
+
+const CheckCase kCheckCases[] = {
+    {"RemoteInColour", [](Folder&, FakePlatform&) {},
+     {"caller: John Doe", "speed: 19200", "line settings: 8 data bits, no parity, 1 stop bit",
+      "graphics: ANSI colour", "snoop: on", "call: remote",
+      "port: COM1, the device /dev/ttyS0, which opens", "a call would start"}},
+    {"SevenBitLine",
+     [](Folder& f, FakePlatform&) {
+       f.dataBits = "7";
+       f.graphics = "NG";
+     },
+     {"line settings: 7 data bits, even parity, 1 stop bit", "graphics: plain text"},
+     0,
+     "COM1:19200,E,7,1,CS,DS,CD"},
+    {"AskedAboutColour", [](Folder& f, FakePlatform&) { f.graphics = "NG"; },
+     {"graphics: plain text, or colour when the caller answers Y to the colour question"}},
+    {"TheSysop", [](Folder& f, FakePlatform&) { f.name = "Sysop"; },
+     {"caller: Hal Vantrose (the sysop)",
+      "call: remote, or local when the line has no carrier (the sysop)"}},
+    {"LocalBySpeed", [](Folder& f, FakePlatform&) { f.speed = "0"; },
+     {"call: local, the caller's speed is below 1", "a call would start"},
+     0,
+     ""},
+    {"LocalWorkstation", [](Folder& f, FakePlatform&) { f.port = "COM0"; },
+     {"call: local, DOOR.DEF's port is COM0 (local workstation mode)"},
+     0,
+     ""},
+    {"PortInUse",
+     [](Folder&, FakePlatform& host) {
+       host.line.probe = {false, "/dev/ttyS0: in use by another program (pid 42)"};
+     },
+     {"ERRROR WITH RBBS's MESSAGE FILE PCBOARD.SYS",
+      "/dev/ttyS0: in use by another program (pid 42)", "a call would not start"},
+     4},
+    {"InactivityThatIsNoNumber", [](Folder& f, FakePlatform&) { f.inactivity = "five"; },
+     {"DOOR.DEF item 6 (the inactivity minutes): five",
+      "DOOR.DEF item 6 (the inactivity minutes): \"five\" is not a number and counts as 0",
+      "a call would not start"},
+     4},
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
+
+class DoorCheckTest : public DoorTest, public ::testing::WithParamInterface<CheckCase> {
+ protected:
+  // Runs the check; returns its status and keeps what it printed.
+  int Check() {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    const int status = RunCheck(host->platform, out);
+    std::fclose(out);
+    printed.assign(text, size);
+    std::free(text);
+    return status;
+  }
+
+  std::string printed;
+};
+
+TEST_P(DoorCheckTest, SaysWhatTheCallWouldUse) {
+  Folder folder;
+  GetParam().prepare(folder, *host);
+  host->WriteFile("DOOR.DEF", "Hal\r\nVantrose\r\nPCBOARD.SYS\r\n" + folder.port +
+                                  "\r\nNight Owl BBS\r\n" + folder.inactivity + "\r\n60\r\n");
+  std::string sys;
+  for (int n = 1; n <= 31; ++n) {
+    const std::string line = n == 2    ? folder.speed
+                             : n == 3  ? folder.dataBits
+                             : n == 10 ? folder.name
+                             : n == 20 ? folder.graphics
+                                       : "FILLER";
+    sys += line + "\r\n";
+  }
+  host->WriteFile("PCBOARD.SYS", sys);
+  EXPECT_EQ(Check(), GetParam().status) << printed;
+  for (const std::string& line : GetParam().lines) {
+    EXPECT_NE(printed.find(line + "\n"), std::string::npos) << line << " in:\n" << printed;
+  }
+  EXPECT_EQ(host->line.probedText, GetParam().probed);
+  EXPECT_EQ(host->line.opens, 0);
+  EXPECT_EQ(host->line.sent, "");
+  EXPECT_TRUE(host->uart.writes.empty()) << "no modem line is driven";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, DoorCheckTest, ::testing::ValuesIn(kCheckCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tunx::testing
