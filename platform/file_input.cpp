@@ -9,6 +9,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/blanks.h"
 #include "platform/error_report.h"
 #include "platform/stop_signals.h"
 
@@ -192,7 +193,7 @@ std::string FileInput::ReadItem() {
     TakeUntil(kItemEnds, kNoLimit, nullptr);
   } else {
     item = KeepFirst(kItemEnds);
-    item.erase(item.find_last_not_of(" \t") + 1);
+    item.resize(WithoutTrailingBlanks(item).size());
   }
   TakeTerminator();
   return item;

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blanks.h"
+
 namespace tunx {
 namespace {
 
@@ -22,18 +24,12 @@ constexpr std::array<std::pair<unsigned, speed_t>, 30> kSpeeds{{
 // Above every rate a line runs at, and small enough to stay exact.
 constexpr unsigned kHighestRate = 100'000'000;
 
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::vector<std::string> Fields(const std::string& text) {
   std::vector<std::string> fields;
   std::size_t start = 0;
   for (;;) {
     const auto comma = text.find(',', start);
-    fields.push_back(Trimmed(text.substr(start, comma - start)));
+    fields.emplace_back(WithoutBlanks(std::string_view(text).substr(start, comma - start), " "));
     if (comma == std::string::npos) return fields;
     start = comma + 1;
   }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/blanks.h"
 #include "platform/error_report.h"
 #include "platform/port_names.h"
 #include "startup/door.h"
@@ -28,7 +29,7 @@ void ReportBadLine(int line, const std::string& why) {
 // The descriptor the BBS names on line 2, once it is shown to be a connected stream socket;
 // anything else is a fault of the drop file.
 int CallerSocket(const std::string& handleLine) {
-  const std::string handle = WithoutBlanks(handleLine);
+  const std::string handle(WithoutBlanks(handleLine));
   const int fd = DescriptorNumber(handle).value_or(-1);
   if (!Host().line.IsCallerSocket(fd)) ReportBadLine(2, handle + " is not an open socket");
   return fd;
@@ -66,7 +67,7 @@ void ReadDoor32DropFile() {
   DoorState& door = Door();
   door.startupStage = StartupStage::kSysReader;
   OpenDropFile(kDoor32SysKind);
-  const std::string commType = WithoutBlanks(NextDropLine());
+  const std::string commType(WithoutBlanks(NextDropLine()));
   const std::string handle = NextDropLine();
   const std::string speed = NextDropLine();
   // Lines 4 and 5: the BBS's name and the caller's record number.

@@ -10,6 +10,7 @@
 
 #include "errors/error_trap.h"
 #include "errors/startup_report.h"
+#include "platform/blanks.h"
 #include "platform/error_report.h"
 #include "reader/menu.h"
 #include "startup/door.h"
@@ -78,7 +79,7 @@ void ShowDoorDef(Report& report, const DoorState& door) {
   const std::string items[kDoorDefItems] = {
       door.sysopFirstName, door.sysopLastName, door.dropFilePath,
       door.comPort,        door.bbsName,       door.inactivityMinutes,
-      WithoutBlanks(NumberText(door.minutesAllowed))};
+      std::string(WithoutBlanks(NumberText(door.minutesAllowed)))};
   for (int item = 1; item <= kDoorDefItems; ++item) {
     report.Found("DOOR.DEF " + DoorDefItem(item), items[item - 1]);
   }
@@ -94,7 +95,7 @@ void ShowCaller(Report& report, const DoorState& door) {
   CapitaliseName(last);
   report.Found("drop file", door.dropFilePath + " (kind " + std::string(door.dropFileKind) + ")");
   report.Found("caller", first + " " + last + (sysop ? " (the sysop)" : ""));
-  report.Found("speed", WithoutBlanks(door.connectSpeed));
+  report.Found("speed", std::string(WithoutBlanks(door.connectSpeed)));
   const bool eightBits = door.lineSettings.starts_with(",N,8");
   report.Found("line settings", std::string(eightBits ? "8 data bits, no parity"
                                                       : "7 data bits, even parity") +

@@ -76,10 +76,4 @@ void TakeCallerNameLine(const std::string& line) {
   door.callerName += "   ";
 }
 
-std::string WithoutBlanks(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 }  // namespace tunx

@@ -36,7 +36,4 @@ void SkipDropLines(int count);
 // Sets callerName from a name line: "Sysop" alone is the sysop, and three blanks make sure
 // the name split finds one.
 void TakeCallerNameLine(const std::string& line);
-// A line without the blanks and tabs around it.
-std::string WithoutBlanks(const std::string& text);
-
 }  // namespace tunx

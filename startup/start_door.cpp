@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "errors/error_trap.h"
+#include "platform/blanks.h"
 #include "platform/error_report.h"
 #include "platform/uart.h"
 #include "startup/door.h"
@@ -23,7 +24,7 @@ constexpr float kDefaultLockedSpeed = 19200;
 constexpr std::size_t kSpeedCharacters = 5;
 
 std::string UpperCaseWithoutLeadingBlanks(const std::string& tail) {
-  std::string text = tail.substr(std::min(tail.find_first_not_of(' '), tail.size()));
+  std::string text(WithoutLeadingBlanks(tail, " "));
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return text;

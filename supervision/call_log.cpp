@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/blanks.h"
 #include "startup/door.h"
 
 namespace tunx {
@@ -38,12 +39,6 @@ std::string Joined(const std::vector<std::string>& names) {
   return text;
 }
 
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // MM-DD-YYYY and HH:MM:SS as YYYY-MM-DD HH:MM:SS, which sorts.
 std::string StartText(const DoorState& door) {
   const std::string& date = door.callStartDate;
@@ -61,7 +56,7 @@ std::string NodeText(const DoorState& door) {
 // The names the door uses for the caller once the link is set up; the drop file's before.
 std::string CallerText(const DoorState& door) {
   if (door.callerFirstName.empty()) return door.callerName;
-  return Trimmed(door.callerFirstName + " " + door.callerLastName);
+  return std::string(WithoutBlanks(door.callerFirstName + " " + door.callerLastName, " "));
 }
 
 std::string LineText(const DoorState& door) {
@@ -121,7 +116,7 @@ std::string CallLogLine(ExitStatus status) {
   AddField(line, "node", NodeText(door));
   AddField(line, "caller", CallerText(door));
   AddField(line, "line", LineText(door));
-  AddField(line, "speed", Trimmed(door.connectSpeed));
+  AddField(line, "speed", std::string(WithoutBlanks(door.connectSpeed, " ")));
   AddField(line, "minutes", MinutesText(door));
   AddField(line, "reviews", Joined(door.reviewsRead));
   AddField(line, "created", Joined(door.reviewsCreated));
