@@ -6,17 +6,13 @@
 #include "startup/door.h"
 #include "supervision/call_clock.h"
 #include "supervision/hot_keys.h"
+#include "terminal/key_codes.h"
 #include "terminal/output.h"
 #include "terminal/program_end.h"
 
 namespace tunx {
 namespace {
 
-constexpr char kEscape = 27;
-constexpr char kBackspace = 8;
-// What Linux terminals, telnet and ssh clients send for their Backspace key.
-constexpr char kDelete = 127;
-constexpr char kCarriageReturn = 13;
 constexpr float kSecondsToFinishTheLine = 240;
 
 void Emit(std::string text) {
@@ -49,7 +45,7 @@ bool Pass(const std::string& key) {
     default:
       screen.Write(key, false);
       line.Write(key);
-      if (key[0] == kCarriageReturn) line.Write(door.lineFeed);
+      if (key[0] == kEnter) line.Write(door.lineFeed);
       return true;
   }
 }

@@ -9,14 +9,13 @@
 #include "startup/door.h"
 #include "startup/number_text.h"
 #include "supervision/call_clock.h"
+#include "terminal/key_codes.h"
 #include "terminal/output.h"
 
 namespace tunx {
 namespace {
 
 constexpr std::size_t kLongestAnswer = 255;
-constexpr unsigned char kEnter = 13;
-constexpr unsigned char kBackspace = 8;
 
 // A line typed at the local keyboard, ended by Enter and echoed on the local screen;
 // Backspace rubs out. Sleeps between keys; hot keys pressed meanwhile are dropped, and
@@ -31,7 +30,7 @@ std::string ReadTypedLine() {
       host.waiter.Wait(std::nullopt);
       continue;
     }
-    const auto code = static_cast<unsigned char>((*key)[0]);
+    const char code = (*key)[0];
     if (code == kEnter) {
       host.screen.Write("", true);
       return line;
@@ -39,11 +38,11 @@ std::string ReadTypedLine() {
     if (code == kBackspace) {
       if (!line.empty()) {
         line.pop_back();
-        host.screen.Write("\x1d \x1d", false);
+        host.screen.Write(Door().localEraseSequence, false);
       }
       continue;
     }
-    if (code < 32 || key->size() > 1 || line.size() >= kLongestAnswer) continue;
+    if (static_cast<unsigned char>(code) < 32 || key->size() > 1 || line.size() >= kLongestAnswer) continue;
     line += *key;
     host.screen.Write(*key, false);
   }
