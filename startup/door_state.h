@@ -136,7 +136,9 @@ struct DoorState {
 
   // The shared text slot: what SendLine and SendText write, the answer AskLine returns.
   std::string ioText;
-  // The text EmitText sends (SendLine, SendText and the routines that call EmitText).
+  // The text EmitText sends (SendLine, SendText and the routines that call EmitText); kept
+  // afterwards as the interrupted work's last text, which a chat sends again (the time
+  // warning and the hot keys' handlers put back what they found).
   std::string sendText;
   // kFlagOn: EmitText leaves out the line end; EmitText resets it to kFlagOff.
   float noLineEnd = 0;
@@ -144,11 +146,13 @@ struct DoorState {
   // every SendLine and SendText.
   std::int16_t cursorRow = 0;
   std::int16_t cursorCol = 0;
-  // The line ReadLine is collecting.
+  // The line ReadLine is collecting; a chat and the force-off dialog drop it.
   std::string inputLine;
-  // Keys left over from answers stacked with ";" (ReadLine).
+  // Keys left over from answers stacked with ";" (ReadLine; the force-off dialog drops
+  // them).
   std::string typeAhead;
-  // The second of the day after which ReadLine logs the caller off (ReadLine).
+  // The second of the day after which ReadLine logs the caller off (ReadLine; a chat gives
+  // the caller four minutes from its end).
   float inputDeadline = 0;
   // inactivityMinutes as a number, and the text it was worked out from: worked out again
   // only when the text has changed (CountInactivityFromNow, at every prompt).
@@ -165,14 +169,16 @@ struct DoorState {
   ReadyColor readyColor;
   // kFlagOn: ANSI colour goes to the caller (StartCallClock, from graphicsMode).
   float colorOn = 0;
-  // The second of the day at which the caller's time runs out (StartCallClock).
+  // The second of the day at which the caller's time runs out (StartCallClock,
+  // ForceOffDialog; RunChat gives the chat's time back).
   float endTime = 0;
   // The whole minutes left at the last time warning; 5 from the link set-up on
   // (SetUpLink, ArmTimeWarning, CheckTimeWarning).
   float warnMinutes = 0;
   // kFlagOn: the time warning may be shown (ArmTimeWarning; CheckTimeWarning disarms).
   float warnArmed = 0;
-  // Lines of the text file written since the last page break (ViewTextFile).
+  // Lines of the text file written since the last page break (ViewTextFile; the title
+  // screen starts it at 0).
   float pageLineCount = 0;
   // The text file chosen from the menu (RunMainMenu).
   std::string viewFileName;
