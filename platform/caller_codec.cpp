@@ -1,7 +1,8 @@
 #include "platform/caller_codec.h"
 
-#include <cstdlib>
 #include <string>
+
+#include "platform/environment_switch.h"
 
 namespace tunx {
 
@@ -53,9 +54,6 @@ void CallerCodec::Receive(std::string_view received, std::string& data, std::str
   utf8_->Receive(text, data);
 }
 
-bool Utf8CallerWanted() {
-  const char* value = std::getenv("TUNX_UTF8");
-  return value != nullptr && *value != '\0' && std::string(value) != "0";
-}
+bool Utf8CallerWanted() { return SwitchedOn("TUNX_UTF8"); }
 
 }  // namespace tunx
