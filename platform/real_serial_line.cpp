@@ -1,32 +1,22 @@
 #include "platform/real_serial_line.h"
 
-#include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "platform/error_report.h"
-#include "platform/files.h"
-#include "platform/line_rate.h"
+#include "platform/line_opening.h"
 #include "platform/modem_lines.h"
 #include "platform/port_names.h"
 #include "platform/stop_signals.h"
-#include "platform/tcp_connection.h"
 #include "platform/uart.h"
-#include "platform/uucp_lock.h"
 
+// What every kind of line shares: choosing the kind, the queue of output and its delivery,
+// the input, the waits and closing. Opening each kind is in its own file.
 namespace tunx {
 namespace {
 
@@ -36,64 +26,6 @@ constexpr std::size_t kDeliverAt = 4096;
 // How long closing waits for a line that takes nothing more before dropping the rest.
 constexpr int kCloseIdleLimitMs = 2000;
 constexpr short kBroken = POLLHUP | POLLERR | POLLNVAL;
-
-// An open that fails must not report code 57: the door passes that code over and would go
-// on as if the line were open.
-int OpenFailureCode(int err) {
-  const int code = ErrorCodeForErrno(err);
-  return code == ErrorCode::kDeviceIoError ? ErrorCode::kDeviceFault : code;
-}
-
-// Whether one descriptor can carry both directions of the other's file: the same file,
-// opened for reading and writing.
-bool OneFileForBoth(int readFd, int writeFd) {
-  struct stat in {};
-  struct stat out {};
-  const int mode = fcntl(readFd, F_GETFL);
-  return mode >= 0 && (mode & O_ACCMODE) == O_RDWR && fstat(readFd, &in) == 0 &&
-         fstat(writeFd, &out) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
-}
-
-// A device whose group has no rights on it (mode 0600) is its owner's alone; one whose
-// group has them is opened by joining that group.
-std::string PermissionCause(const std::string& path) {
-  struct stat device {};
-  if (stat(path.c_str(), &device) != 0) return "permission denied";
-  if ((device.st_mode & S_IRWXG) == 0) {
-    const passwd* owner = getpwuid(device.st_uid);
-    const std::string name = owner != nullptr ? owner->pw_name : std::to_string(device.st_uid);
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(device.st_mode & 07777));
-    return "permission denied, only " + name + " may open it (mode " + mode +
-           "): give it to the dialout group with chgrp dialout " + path + " and chmod 660 " +
-           path + " (or a udev rule), then adduser " + UserName() + " dialout";
-  }
-  const group* owner = getgrgid(device.st_gid);
-  const std::string name = owner != nullptr ? owner->gr_name : "dialout";
-  return "permission denied, add the user to the " + name + " group";
-}
-
-// What a failed open of a device means to the sysop who has to put it right.
-std::string OpenCause(int err, const std::string& path) {
-  switch (err) {
-    case EWOULDBLOCK:
-    case EBUSY:
-      return "in use by another program";
-    case EACCES:
-    case EPERM:
-      return PermissionCause(path);
-    case ENOENT:
-      return "no such device";
-    case ENXIO:
-    case ENODEV:
-    case EIO:  // a serial port's device file without a UART behind it
-      return "no device answers there";
-    case ENOTTY:
-      return "not a serial device";
-    default:
-      return std::strerror(err);
-  }
-}
 
 constexpr char kNotAPortName[] = "not a port name (COMn, STDIO, TELNET or a device path)";
 
@@ -107,82 +39,7 @@ std::string SettingsRefused(const std::string& openText) {
   return "refuses the line settings \"" + settings + "\"";
 }
 
-struct Refusal {
-  int code = 0;  // 0 when the line is ready
-  std::string cause;
-};
-
-// A device another program has locked: by its pid when the lock names one.
-std::string HeldCause(pid_t holder, const std::string& lockFile) {
-  if (holder > 0) return "in use by another program (pid " + std::to_string(holder) + ")";
-  return "in use by another program (lock file " + lockFile + ")";
-}
-
-// Takes the device's UUCP lock before the device is opened, as the other programs on the
-// machine do.
-Refusal TakeUucpLock(UucpLock& lock, const std::string& path) {
-  const int err = lock.Take(path);
-  if (err == 0) return {};
-  if (err == EBUSY) return {ErrorCode::kFileAlreadyOpen, HeldCause(lock.Holder(), lock.Path())};
-  const std::string why = err == EACCES || err == EPERM ? "permission denied to user " + UserName()
-                                                       : std::strerror(err);
-  return {OpenFailureCode(err), "the lock file " + lock.Path() + " cannot be made: " + why};
-}
-
-// Carrier detect read through the UART's register map, like every other modem line.
-bool HasCarrier(int modemLines) {
-  return (RegistersForModemLines(modemLines).status & kCarrierDetectBit) != 0;
-}
-
-// Whether a rate the driver runs at serves for the one asked: within the 2% that an
-// asynchronous line tolerates, and that the kernel itself rounds by.
-bool CloseEnough(unsigned taken, unsigned rate) {
-  const unsigned off = taken > rate ? taken - rate : rate - taken;
-  return off <= rate / 50;
-}
-
-// Sets the rate of a line already in `mode`, which holds the nearest standard speed: a rate
-// outside the standard table is asked for exactly, and kept where the driver takes it.
-// Returns whether the line runs at the rate or, failing that, at the nearest standard one.
-bool TakeRate(int fd, const termios& mode, unsigned rate) {
-  if (rate == 0) return true;
-  if (!StandardSpeed(rate)) {
-    const std::optional<unsigned> taken = SetAnyRate(fd, rate);
-    if (taken && CloseEnough(*taken, rate)) return true;
-    if (tcsetattr(fd, TCSANOW, &mode) != 0) return false;
-  }
-  // tcsetattr succeeds when any of the changes took; a refused speed shows only here.
-  termios taken{};
-  return tcgetattr(fd, &taken) == 0 && cfgetospeed(&taken) == NearestStandardSpeed(rate);
-}
-
-// Locks the device against a second door and sets it up, keeping its settings in `saved`.
-// Only a line with modem lines has a rate that matters: on any other (a pseudo-terminal)
-// the speed never refuses the call.
-Refusal TakeDevice(int fd, const std::string& path, const LineSettings& settings,
-                   bool rateMatters, termios& saved) {
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return {OpenFailureCode(errno), OpenCause(errno, path)};
-  if (tcgetattr(fd, &saved) != 0) return {OpenFailureCode(errno), OpenCause(errno, path)};
-  termios mode = saved;
-  ApplyLineSettings(mode, settings);
-  if (tcsetattr(fd, TCSANOW, &mode) != 0) {
-    if (errno == EINVAL) return {ErrorCode::kIllegalFunctionCall, "refuses the line settings"};
-    return {OpenFailureCode(errno), OpenCause(errno, path)};
-  }
-  if (!TakeRate(fd, mode, settings.rate) && rateMatters) {
-    tcsetattr(fd, TCSANOW, &saved);
-    return {ErrorCode::kIllegalFunctionCall, "refuses the speed"};
-  }
-  return {};
-}
-
 }  // namespace
-
-std::optional<int> ReadModemLines(int fd) {
-  int lines = 0;
-  if (ioctl(fd, TIOCMGET, &lines) != 0) return std::nullopt;
-  return lines;
-}
 
 RealSerialLine::~RealSerialLine() { Close(); }
 
@@ -222,59 +79,9 @@ void RealSerialLine::Open(const std::string& openText) {
   hangUpSignalsAtOpen_ = HangUpSignals();
 }
 
-void RealSerialLine::OpenDevice(const std::string& path, const LineSettings& settings) {
-  if (const Refusal refusal = TakeUucpLock(uucpLock_, path); refusal.code != 0) {
-    FailOpen(refusal.code, path, refusal.cause);
-    return;
-  }
-  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
-    uucpLock_.Release();
-    FailOpen(OpenFailureCode(err), path, OpenCause(err, path));
-    return;
-  }
-  const std::optional<int> lines = readModemLines_(fd);
-  if (const Refusal refusal = TakeDevice(fd, path, settings, lines.has_value(), savedMode_);
-      refusal.code != 0) {
-    close(fd);
-    uucpLock_.Release();
-    FailOpen(refusal.code, path, refusal.cause);
-    return;
-  }
-  restoreMode_ = true;
-  devicePath_ = path;
-  readFd_ = writeFd_ = fd;
-  open_ = true;
-  if (lines) {
-    hasModemLines_ = true;
-    modemLines_ = *lines;
-    if (!HasCarrier(modemLines_)) gone_ = true;
-  }
-}
-
 void RealSerialLine::FailOpen(int code, const std::string& device, const std::string& cause) {
   openFailure_ = device + ": " + cause;
   ReportError(code);
-}
-
-void RealSerialLine::OpenStdio() {
-  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedMode_) == 0) {
-    termios raw = savedMode_;
-    cfmakeraw(&raw);
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
-      ReportError(OpenFailureCode(errno));
-      return;
-    }
-    restoreMode_ = true;
-  }
-  readFd_ = STDIN_FILENO;
-  // Most often both are one terminal: read and written through one descriptor, it is one
-  // entry in every wait instead of two.
-  writeFd_ = OneFileForBoth(STDIN_FILENO, STDOUT_FILENO) ? STDIN_FILENO : STDOUT_FILENO;
-  onStdio_ = true;
-  blockingFds_ = true;
-  open_ = true;
 }
 
 LineProbe RealSerialLine::Probe(const std::string& openText) const {
@@ -300,64 +107,10 @@ LineProbe RealSerialLine::Probe(const std::string& openText) const {
   return ProbeDevice(target->device);
 }
 
-LineProbe RealSerialLine::ProbeDevice(const std::string& path) {
-  if (const std::optional<pid_t> holder = UucpLockHolder(path)) {
-    return {false, path + ": " + HeldCause(*holder, UucpLockPath(path))};
-  }
-  // Opened and closed again, and nothing asked of it but its settings: the modem lines and
-  // the settings stay as they are.
-  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {false, path + ": " + OpenCause(errno, path)};
-  termios mode{};
-  std::string cause;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || tcgetattr(fd, &mode) != 0) {
-    cause = OpenCause(errno, path);
-  }
-  close(fd);
-  if (!cause.empty()) return {false, path + ": " + cause};
-  return {true, "the device " + path + ", which opens"};
-}
-
 std::uint8_t RealSerialLine::ModemStatus() const {
   if (HungUp()) return 0;
   if (!hasModemLines_) return kCarrierDetectBit;
   return RegistersForModemLines(modemLines_).status;
-}
-
-bool RealSerialLine::IsCallerSocket(int fd) const {
-  struct stat status {};
-  if (fd < 0 || fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode)) return false;
-  int type = 0;
-  socklen_t length = sizeof type;
-  if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
-    return false;
-  }
-  // A listening socket has no peer either.
-  sockaddr_storage peer{};
-  length = sizeof peer;
-  return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
-}
-
-void RealSerialLine::OpenSocket(int fd) {
-  if (!IsCallerSocket(fd)) {
-    ReportError(ErrorCode::kBadFileNameOrNumber);
-    return;
-  }
-  readFd_ = writeFd_ = fd;
-  onSocket_ = true;
-  blockingFds_ = true;
-  open_ = true;
-}
-
-void RealSerialLine::OpenTcp(const std::string& hostPort) {
-  const TcpConnection connection = ConnectTcp(hostPort);
-  if (connection.fd < 0) {
-    FailOpen(connection.errorCode, "tcp:" + hostPort, connection.cause);
-    return;
-  }
-  // The door's own connection, closed when the line is: its end is the caller's hang-up.
-  readFd_ = writeFd_ = connection.fd;
-  open_ = true;
 }
 
 void RealSerialLine::Write(std::string_view bytes) {

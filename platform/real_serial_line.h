@@ -19,7 +19,8 @@
 // The caller's line on a serial device, a pseudo-terminal, the door's standard input and
 // output, a socket handed over by the BBS or a TCP port it offers (see port_names.h), with
 // the telnet protocol or UTF-8 on it where asked (see caller_codec.h). Output is gathered
-// and handed to the system in large writes.
+// and handed to the system in large writes. Each kind is opened in a file of its own
+// (serial_device_line.cpp, stdio_line.cpp, socket_line.cpp); the rest is shared.
 //
 // The line alone knows whether the caller is still there: its reads see the end of input,
 // its writes a broken pipe or an I/O error, its waits (and the waiter's, which it takes
