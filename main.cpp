@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/error_report.h"
+#include "platform/program_mode.h"
 #include "platform/real_platform.h"
 #include "platform/stop_signals.h"
 #include "startup/door.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv) {
   using tunx::ExitStatus;
+  if (const std::optional<int> status = tunx::RunOption(argc, argv)) return *status;
   tunx::RealPlatform platform(argc, argv);
   tunx::DoorState state{};
   tunx::InstallDoor(state, platform.Get());

@@ -278,6 +278,14 @@ void LocalScreen::SetColor(int fg, int bg) {
   ++version_;
 }
 
+void LocalScreen::Restore(const ScreenCells& cells, int row, int col, bool cursorHidden,
+                          int bells) {
+  cells_ = cells;
+  MoveCursor(row, col);
+  cursorHidden_ = cursorHidden;
+  bells_ = bells;
+}
+
 void LocalScreen::Clear() {
   for (auto& row : cells_) row.fill(InColor(' '));
   MoveCursor(1, 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/clock.h"
@@ -26,6 +27,9 @@ struct Platform {
   // The sysop's switch for callers on plain terminals, which ignore the form feed: every
   // clear screen also carries the ANSI clear and home.
   bool ansiClear = false;
+  // Told the caller's name and the time the call began, once both are known, for the
+  // list of running nodes; may be empty.
+  std::function<void(const std::string& caller, const std::string& since)> callBegan = nullptr;
 };
 
 }  // namespace tunx

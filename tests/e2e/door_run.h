@@ -69,6 +69,9 @@ struct DoorLaunch {
   // Lines without a console: standard error is a terminal of its own, the sysop's, where
   // the door was started with the caller redirected; it arrives as ErrorOutput.
   bool errorsToTerminal = false;
+  // kSerialPty and kSocket: no console terminal either, as under a service: standard input
+  // is /dev/null, standard output and error a pipe whose bytes arrive as ErrorOutput.
+  bool withoutTerminal = false;
 };
 
 class DoorRun {
@@ -136,12 +139,9 @@ class DoorRun {
   // A summary of both sides for failure messages.
   std::string Report() const;
 
-  // Another descriptor the waits watch while the door runs: `onReadable` takes in what
-  // arrives on it.
-  void AlsoWatch(int fd, std::function<void()> onReadable) {
-    alsoFd_ = fd;
-    onAlso_ = std::move(onReadable);
-  }
+  // Other descriptors the waits watch while the door runs: `onReadable` takes in what
+  // arrives on `fd`; an empty one stops watching it.
+  void AlsoWatch(int fd, std::function<void()> onReadable);
 
   // Sleeps in poll until something happens or the deadline comes, and takes in what came.
   void Pump(Clock::time_point deadline);
@@ -162,8 +162,8 @@ class DoorRun {
   int errorIn_ = -1;    // the door's standard error, on stdio lines
   int pidfd_ = -1;
   int doorSocket_ = -1;
-  int alsoFd_ = -1;
-  std::function<void()> onAlso_;
+  int nullIn_ = -1;
+  std::vector<std::pair<int, std::function<void()>>> also_;
   bool ownsDoorSocket_ = false;
   bool telnet_ = false;
   TelnetWire wire_;
