@@ -102,6 +102,8 @@ class LocalScreen {
   // Blanks the cells from one column through another of one row.
   void EraseCells(int row, int fromCol, int toCol);
   void PutGlyph(std::uint8_t glyph);
+  // PutGlyph for each of `count` glyphs.
+  void PutGlyphs(const std::uint8_t* glyphs, std::size_t count);
   void MoveLeft();
   void Tab();
   void NewLine();
