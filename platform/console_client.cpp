@@ -167,7 +167,9 @@ int AttachConsole(int node) {
   }
   std::string in;
   std::optional<console_wire::Message> first;
-  if (SendAll(fd, console_wire::Frame(console_wire::kAttach, ""))) first = FirstMessage(fd, in, kAnswerMs);
+  // A door that refuses this console may have said so and parted before the request went.
+  SendAll(fd, console_wire::Frame(console_wire::kAttach, ""));
+  first = FirstMessage(fd, in, kAnswerMs);
   LocalScreen screen;
   if (!first || first->type != console_wire::kScreen ||
       !console_wire::ShowScreenPayload(first->payload, screen)) {
@@ -235,7 +237,8 @@ int ListConsoles() {
     if (fd < 0) continue;
     std::string in;
     std::optional<console_wire::Message> answer;
-    if (SendAll(fd, console_wire::Frame(console_wire::kList, ""))) answer = FirstMessage(fd, in, kListAnswerMs);
+    SendAll(fd, console_wire::Frame(console_wire::kList, ""));
+    answer = FirstMessage(fd, in, kListAnswerMs);
     close(fd);
     if (!answer || answer->type != console_wire::kCall) {
       if (answer && answer->type == console_wire::kNotice) Say(answer->payload);

@@ -40,11 +40,12 @@ std::string ScreenPayload(const LocalScreen& screen) {
                       static_cast<char>(bells >> 16),
                       static_cast<char>(bells >> 8),
                       static_cast<char>(bells)};
-  payload.reserve(kScreenHeader + 2 * kCellCount);
+  payload.resize(kScreenHeader + 2 * kCellCount);
+  char* at = payload.data() + kScreenHeader;
   for (const auto& row : screen.Cells()) {
     for (const Cell& cell : row) {
-      payload += static_cast<char>(cell.glyph);
-      payload += static_cast<char>((cell.fg & 31) | (cell.bg << 5));
+      *at++ = static_cast<char>(cell.glyph);
+      *at++ = static_cast<char>((cell.fg & 31) | (cell.bg << 5));
     }
   }
   return payload;

@@ -80,10 +80,22 @@ ConsoleClient::ConsoleClient(DoorRun& door, const ClientLaunch& launch)
   pid_ = Spawn(launch, pty_.Slave(), pty_.Slave(), pty_.Slave());
   pty_.CloseSlave();
   door_.AlsoWatch(pty_.Master(), [this] { TakeIn(); });
+  // Its end wakes the waits too, whether or not its terminal has said so first.
+  pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (pidfd_ < 0) throw std::runtime_error("pidfd_open failed");
+  door_.AlsoWatch(pidfd_, [this] { Reap(); });
+}
+
+void ConsoleClient::Reap() {
+  int status = 0;
+  if (!exitStatus_ && waitpid(pid_, &status, WNOHANG) == pid_) exitStatus_ = StatusOf(status);
+  if (exitStatus_) door_.AlsoWatch(pidfd_, {});
 }
 
 ConsoleClient::~ConsoleClient() {
   door_.AlsoWatch(pty_.Master(), {});
+  door_.AlsoWatch(pidfd_, {});
+  close(pidfd_);
   if (!exitStatus_) {
     kill(pid_, SIGKILL);
     kill(pid_, SIGCONT);
@@ -124,8 +136,7 @@ void ConsoleClient::AwaitText(std::string_view text, Millis limit) {
 std::optional<int> ConsoleClient::AwaitExit(Millis limit) {
   door_.PumpUntil(
       [&] {
-        int status = 0;
-        if (!exitStatus_ && waitpid(pid_, &status, WNOHANG) == pid_) exitStatus_ = StatusOf(status);
+        Reap();
         return exitStatus_.has_value();
       },
       limit);

@@ -50,12 +50,15 @@ class ConsoleClient {
 
  private:
   void TakeIn();
+  // Takes the exit status once the client has ended.
+  void Reap();
 
   DoorRun& door_;
   support::PtyPair pty_;
   TerminalScreen screen_;
   std::string output_;
   pid_t pid_ = -1;
+  int pidfd_ = -1;
   std::optional<int> exitStatus_;
 };
 

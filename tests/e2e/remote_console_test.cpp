@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -76,9 +77,13 @@ class RemoteConsole : public DoorCallTest {
   std::unique_ptr<ConsoleClient> AttachAtMenu() {
     auto client = Attach();
     client->AwaitText(kMenuPrompt);
-    EXPECT_TRUE(door->PumpUntil([&] { return ShowsStatusLine(client->Screen()); }, kPatience))
-        << client->Screen().Dump();
+    ExpectStatusLine(*client);
     return client;
+  }
+
+  void ExpectStatusLine(const ConsoleClient& client) {
+    EXPECT_TRUE(door->PumpUntil([&] { return ShowsStatusLine(client.Screen()); }, kPatience))
+        << client.Screen().Dump();
   }
 
   ClientResult Listing() {
@@ -171,7 +176,7 @@ TEST_F(RemoteConsole, AKilledClientIsADetach) {
   for (int page = 0; page < 5; ++page) Page("c\r");
   client = Attach();
   client->AwaitText("TUNX1 line 125");
-  EXPECT_TRUE(ShowsStatusLine(client->Screen())) << client->Screen().Dump();
+  ExpectStatusLine(*client);
 }
 
 // A client that stops reading costs the caller nothing; resumed, it shows the screen as
@@ -187,7 +192,7 @@ TEST_F(RemoteConsole, ASuspendedClientCatchesUp) {
   at = door->AwaitCallerText("TUNX1 line " + std::to_string(20 + 21 * kPages) + "...", 0);
   client->Signal(SIGCONT);
   client->AwaitText("TUNX1 line " + std::to_string(20 + 21 * kPages));
-  EXPECT_TRUE(ShowsStatusLine(client->Screen())) << client->Screen().Dump();
+  ExpectStatusLine(*client);
 }
 
 TEST_F(RemoteConsole, ASecondClientTakesOver) {
@@ -268,6 +273,28 @@ TEST_F(RemoteConsole, ASecondDoorOnTheNodeHasNoSocket) {
                            ConsoleDir() + "/node1.sock; this call has no console socket\n";
   EXPECT_EQ(second.ErrorOutput(), said);
   auto client = AttachAtMenu();
+}
+
+// The number of times the process has gone to sleep and been woken.
+long WakeUps(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(24));
+  }
+  return -1;
+}
+
+// A door at its menu with a console attached sleeps until something happens, and so does
+// the console.
+TEST_F(RemoteConsole, AnIdleDoorWithAConsoleSleeps) {
+  StartAtMenu();
+  auto client = AttachAtMenu();
+  door->PumpUntil([] { return false; }, Millis{200});
+  const long doorBefore = WakeUps(door->Pid());
+  const long clientBefore = WakeUps(client->Pid());
+  door->PumpUntil([] { return false; }, Millis{1500});
+  EXPECT_EQ(WakeUps(door->Pid()), doorBefore);
+  EXPECT_EQ(WakeUps(client->Pid()), clientBefore);
 }
 
 // The options end at once with status 0, start no call and leave the folder as it was.
