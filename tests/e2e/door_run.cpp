@@ -316,9 +316,13 @@ void DoorRun::Pump(Clock::time_point deadline) {
   const auto also = also_;
   for (const auto& entry : also) fds[count++] = {entry.first, POLLIN, 0};
   if (poll(fds.data(), count, MillisUntil(deadline)) <= 0) return;
-  for (nfds_t i = ownCount; i < count; ++i) {
-    if (fds[i].revents != 0) also[i - ownCount].second();
-  }
+  // After the door's own channels: a timing of what the caller receives leaves out the
+  // work of the others (an emulated console client, say).
+  const auto takeInTheOthers = [&] {
+    for (nfds_t i = ownCount; i < count; ++i) {
+      if (fds[i].revents != 0) also[i - ownCount].second();
+    }
+  };
   for (nfds_t i = 0; i < ownCount; ++i) {
     int& fd = *owners[i];
     if (fds[i].revents == 0 || fd < 0) continue;
@@ -336,6 +340,7 @@ void DoorRun::Pump(Clock::time_point deadline) {
       TakeIn(fd, nullptr, true);
     }
   }
+  takeInTheOthers();
 }
 
 // Takes the exit status, then everything the door left in its channels.
