@@ -201,6 +201,9 @@ int AttachConsole(int node) {
       Say("detached from node " + n + "; the call goes on");
       break;
     case End::kCallEnded:
+      // As the door's own console does, the last screen stays readable on the terminal.
+      PrintScreenText(screen, stdout);
+      std::fflush(stdout);
       Say("the call on node " + n + " has ended");
       break;
     case End::kNotice:

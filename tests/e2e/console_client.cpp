@@ -115,7 +115,10 @@ void ConsoleClient::TakeIn() {
     }
     if (n < 0 && errno == EINTR) continue;
     // The end of the terminal (EIO) once the client has gone: watched no more.
-    if (!(n < 0 && errno == EAGAIN)) door_.AlsoWatch(pty_.Master(), {});
+    if (!(n < 0 && errno == EAGAIN)) {
+      door_.AlsoWatch(pty_.Master(), {});
+      terminalOpen_ = false;
+    }
     return;
   }
 }
@@ -126,15 +129,34 @@ void ConsoleClient::Type(std::string_view keys) {
   }
 }
 
+bool ConsoleClient::PumpUntil(const std::function<bool()>& done, Millis limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+    if (!door_.Ended()) {
+      door_.Pump(deadline);
+      continue;
+    }
+    // Once the door has ended, the client alone.
+    pollfd fds[2] = {{terminalOpen_ ? pty_.Master() : -1, POLLIN, 0},
+                     {exitStatus_ ? -1 : pidfd_, POLLIN, 0}};
+    const auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
+    if (poll(fds, 2, static_cast<int>(left) + 1) <= 0) continue;
+    if (fds[0].revents != 0) TakeIn();
+    if (fds[1].revents != 0) Reap();
+  }
+}
+
 void ConsoleClient::AwaitText(std::string_view text, Millis limit) {
-  if (!door_.PumpUntil([&] { return screen_.Shows(text); }, limit)) {
+  if (!PumpUntil([&] { return screen_.Shows(text); }, limit)) {
     throw std::runtime_error("the console client never showed \"" + std::string(text) +
                              "\"\nclient:\n" + screen_.Dump() + "\n" + door_.Report());
   }
 }
 
 std::optional<int> ConsoleClient::AwaitExit(Millis limit) {
-  door_.PumpUntil(
+  PumpUntil(
       [&] {
         Reap();
         return exitStatus_.has_value();

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,8 @@ class ConsoleClient {
 
  private:
   void TakeIn();
+  // Pumps the door's run while it lasts, the client alone afterwards.
+  bool PumpUntil(const std::function<bool()>& done, Millis limit);
   // Takes the exit status once the client has ended.
   void Reap();
 
@@ -59,6 +62,7 @@ class ConsoleClient {
   std::string output_;
   pid_t pid_ = -1;
   int pidfd_ = -1;
+  bool terminalOpen_ = true;
   std::optional<int> exitStatus_;
 };
 

@@ -206,7 +206,13 @@ TEST_F(RemoteConsole, ASecondClientTakesOver) {
   second->Type(kF8);
   second->AwaitText("Minutes till user forced off?");
   second->Type("\r");
-  EXPECT_FALSE(door->Ended());
+  // The end of the call ends the console, which shows how it ended.
+  Page("20\r", "Returning to Night Owl BBS");
+  EXPECT_EQ(door->AwaitExit(), 0);
+  second->AwaitText("Returning to Night Owl BBS");
+  ASSERT_EQ(second->AwaitExit(), 0);
+  EXPECT_NE(second->Output().find("the call on node 1 has ended"), std::string::npos)
+      << second->Output();
 }
 
 TEST_F(RemoteConsole, TheListingShowsTheRunningNodes) {
