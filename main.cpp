@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/error_report.h"
+#include "platform/program_mode.h"
 #include "platform/real_platform.h"
 #include "platform/stop_signals.h"
 #include "startup/door.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     tunx::CheckPlatform checked(argc - 1, argv + 1);
     return tunx::RunCheck(checked.Get(), stdout);
   }
+  if (const std::optional<int> status = tunx::RunOption(argc, argv)) return *status;
   tunx::RealPlatform platform(argc, argv);
   tunx::DoorState state{};
   tunx::InstallDoor(state, platform.Get());

@@ -3,16 +3,19 @@
 // machine moves; then, each against a minimal pager on the same kind of line in one run
 // that takes the two turn about, idle cost at the menu, at a page prompt and in a chat, page
 // and echo latency, CPU per page, 40 copies paging at once on two processors, start-up time
-// and peak memory. With --check it exits 1 when a target is missed.
+// and peak memory. With --check it exits 1 when a target is missed; with --console-attached
+// a `tunx --console` client watches the door through its timed pages.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "crowd.h"
+#include "e2e/console_client.h"
 #include "e2e/door_folder.h"
 #include "e2e/door_run.h"
 #include "page_session.h"
@@ -50,6 +53,7 @@ struct Options {
   // Where the 40 copies page at once: two processors, 0 and 1 unless the sysop names two
   // others that nothing else is using.
   std::vector<int> crowdCpus = {0, 1};
+  bool consoleAttached = false;
 };
 
 double Median(std::vector<double> values) {
@@ -280,6 +284,15 @@ int Run(const Options& options) {
   PageSession minimal(minimalFolder.Path(), minimalLaunch);
   door.ReachMenu();
   minimal.ReachMenu();
+  std::unique_ptr<e2e::ConsoleClient> watcher;
+  if (options.consoleAttached) {
+    e2e::ClientLaunch client;
+    client.args = {"--console", "0"};
+    client.consoleDir = doorFolder.Path() + "/.console";
+    watcher = std::make_unique<e2e::ConsoleClient>(door.Run(), client);
+    watcher->AwaitText("SELECT A NUMBER ->");
+    std::printf("with a console attached to the door through its timed pages\n");
+  }
   door.OpenFile();
   minimal.OpenFile();
   std::vector<double> doorCpuMs;
@@ -389,13 +402,15 @@ int main(int argc, char** argv) {
       options.keepCallgrind = argv[++i];
     } else if (std::strcmp(argv[i], "--door") == 0 && i + 1 < argc) {
       options.door = argv[++i];
+    } else if (std::strcmp(argv[i], "--console-attached") == 0) {
+      options.consoleAttached = true;
     } else if (cpus) {
       options.crowdCpus = *cpus;
       ++i;
     } else {
       std::fprintf(stderr,
                    "usage: tunx_bench [--check] [--counts-only] [--keep-callgrind DIR]\n"
-                   "                  [--door PATH] [--crowd-cpus A,B]\n");
+                   "                  [--door PATH] [--crowd-cpus A,B] [--console-attached]\n");
       return 2;
     }
   }

@@ -106,6 +106,9 @@ bool Console::Start() {
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
+  // A draw is made whole even with keys waiting: the model is drawn once for each change,
+  // so one that curses cut short for typed keys would stay undrawn.
+  typeahead(-1);
   if (has_colors()) {
     start_color();
     use_default_colors();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,10 @@ class Keyboard {
   // Whether a sysop's keyboard is there at all, so that a call at the local keyboard can
   // be answered.
   virtual bool Attended() = 0;
+  // How many times a console the sysop attached from elsewhere has gone (detached,
+  // closed or killed), so that a question or a chat waiting for the sysop ends as if
+  // they had answered it.
+  virtual std::uint64_t Departures() const { return 0; }
 };
 
 }  // namespace tunx

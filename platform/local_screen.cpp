@@ -1,7 +1,7 @@
 #include "platform/local_screen.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
 namespace tunx {
 namespace {
@@ -19,21 +19,40 @@ constexpr int kLargestParameter = 9999;
 // ANSI numbers red 1 and blue 4, the PC blue 1 and red 4.
 int PcColor(int ansi) { return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2); }
 
+// The numbers of a control sequence, without a heap allocation: the screen reads several
+// per line the caller is sent.
+struct Numbers {
+  static constexpr std::size_t kMost = kLongestSequence + 1;
+  std::array<int, kMost> values{};
+  std::size_t count = 1;
+  std::size_t size() const { return count; }
+  int operator[](std::size_t i) const { return values[i]; }
+  const int* begin() const { return values.data(); }
+  const int* end() const { return values.data() + count; }
+};
+
 // The numbers of "12;;3": 12, 0, 3. Empty when the sequence is private ("?25") or has
 // intermediate bytes, which this screen does not know.
-std::vector<int> Parameters(const std::string& sequence, bool& known) {
-  std::vector<int> values{0};
+Numbers Parameters(const std::string& sequence, bool& known) {
+  Numbers numbers;
   known = true;
   for (char c : sequence) {
     if (c == ';') {
-      values.push_back(0);
+      if (numbers.count < Numbers::kMost) numbers.values[numbers.count++] = 0;
     } else if (c >= '0' && c <= '9') {
-      values.back() = std::min(values.back() * 10 + (c - '0'), kLargestParameter);
+      int& value = numbers.values[numbers.count - 1];
+      value = std::min(value * 10 + (c - '0'), kLargestParameter);
     } else {
       known = false;
     }
   }
-  return values;
+  return numbers;
+}
+
+// Bytes that act rather than show (see Put).
+bool IsControl(std::uint8_t byte) {
+  return byte == 7 || byte == 8 || byte == 9 || byte == 10 || byte == 12 || byte == 13 ||
+         byte == kEscape || byte == 29;
 }
 
 }  // namespace
@@ -42,7 +61,20 @@ LocalScreen::LocalScreen() = default;
 
 void LocalScreen::Write(std::string_view text, bool lineEnd) {
   if (!kept_) return;
-  for (char c : text) Put(static_cast<std::uint8_t>(c));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (std::size_t at = 0; at < text.size();) {
+    // Runs of glyphs outside an escape sequence go in a row at a time.
+    std::size_t end = at;
+    if (escape_ == Escape::kNone) {
+      while (end < text.size() && !IsControl(bytes[end])) ++end;
+    }
+    if (end > at) {
+      PutGlyphs(bytes + at, end - at);
+      at = end;
+    } else {
+      Put(bytes[at++]);
+    }
+  }
   if (lineEnd) {
     escape_ = Escape::kNone;
     NewLine();
@@ -105,7 +137,7 @@ bool LocalScreen::TakeEscapeByte(std::uint8_t byte) {
 
 void LocalScreen::RunControlSequence(char final) {
   bool known = false;
-  const std::vector<int> values = Parameters(sequence_, known);
+  const Numbers values = Parameters(sequence_, known);
   if (!known) return;
   // A count or a position of 0 or none means 1.
   const auto at = [&](std::size_t i) { return std::max(i < values.size() ? values[i] : 0, 1); };
@@ -218,6 +250,29 @@ void LocalScreen::PutGlyph(std::uint8_t glyph) {
   }
 }
 
+void LocalScreen::PutGlyphs(const std::uint8_t* glyphs, std::size_t count) {
+  const Cell color = InColor(' ');
+  while (count > 0) {
+    if (wrapPending_) {
+      if (row_ == kStatusRow) return;
+      NewLine();
+    }
+    auto& cells = cells_[static_cast<std::size_t>(row_ - 1)];
+    const std::size_t room = static_cast<std::size_t>(kScreenColumns - col_ + 1);
+    const std::size_t taken = std::min(count, room);
+    for (std::size_t i = 0; i < taken; ++i) {
+      cells[static_cast<std::size_t>(col_ - 1) + i] = Cell{glyphs[i], color.fg, color.bg};
+    }
+    col_ += static_cast<int>(taken);
+    if (col_ > kScreenColumns) {
+      col_ = kScreenColumns;
+      wrapPending_ = true;
+    }
+    glyphs += taken;
+    count -= taken;
+  }
+}
+
 void LocalScreen::MoveLeft() {
   // With a wrap pending the cursor stands just past column 80, so one step left is
   // column 80 itself: the line editor's left-blank-left then rubs out that last glyph.
@@ -277,6 +332,14 @@ void LocalScreen::SetColor(int fg, int bg) {
   bg_ = bg & 7;
   reverse_ = false;
   ++version_;
+}
+
+void LocalScreen::Restore(const ScreenCells& cells, int row, int col, bool cursorHidden,
+                          int bells) {
+  cells_ = cells;
+  MoveCursor(row, col);
+  cursorHidden_ = cursorHidden;
+  bells_ = bells;
 }
 
 void LocalScreen::Clear() {

@@ -28,6 +28,8 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+using ScreenCells = std::array<std::array<Cell, kScreenColumns>, kScreenRows>;
+
 class LocalScreen {
  public:
   LocalScreen();
@@ -87,6 +89,10 @@ class LocalScreen {
   int Bells() const { return bells_; }
   // Changes with every modification, so that a renderer draws only when needed.
   std::uint64_t Version() const { return version_; }
+  const ScreenCells& Cells() const { return cells_; }
+  // Shows what another door's screen holds (a remote console's copy): its cells, cursor
+  // and count of bells.
+  void Restore(const ScreenCells& cells, int row, int col, bool cursorHidden, int bells);
 
  private:
   enum class Escape { kNone, kStarted, kControlSequence };
@@ -102,6 +108,8 @@ class LocalScreen {
   // Blanks the cells from one column through another of one row.
   void EraseCells(int row, int fromCol, int toCol);
   void PutGlyph(std::uint8_t glyph);
+  // PutGlyph for each of `count` glyphs.
+  void PutGlyphs(const std::uint8_t* glyphs, std::size_t count);
   void MoveLeft();
   void Tab();
   void NewLine();
@@ -109,7 +117,7 @@ class LocalScreen {
   // A cell holding the glyph in the current colour.
   Cell InColor(std::uint8_t glyph) const;
 
-  std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_{};
+  ScreenCells cells_{};
   int row_ = 1;
   int col_ = 1;
   bool wrapPending_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/clock.h"
@@ -29,6 +30,9 @@ struct Platform {
   bool ansiClear = false;
   // The system log the call lines go to as well; nullptr for none.
   SystemLog* systemLog = nullptr;
+  // Told the caller's name and the time the call began, once both are known, for the
+  // list of running nodes; may be empty.
+  std::function<void(const std::string& caller, const std::string& since)> callBegan = nullptr;
 };
 
 }  // namespace tunx

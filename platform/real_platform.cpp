@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/console_folder.h"
+#include "platform/console_server.h"
 #include "platform/counted_keyboard.h"
 #include "platform/environment_switch.h"
 #include "platform/files.h"
@@ -74,6 +76,9 @@ struct RealMachine {
                  SwitchedOn("TUNX_ANSI_CLEAR")} {
     screen.CopyNotesTo([this](std::string_view note) { CopyNote(note); });
     platform.systemLog = &systemLog;
+    platform.callBegan = [this](const std::string& caller, const std::string& since) {
+      server.SetCall(caller, since);
+    };
   }
 
   bool CallerOnStdio() const { return line.OnStdio() || uart.AttachedToStdio(); }
@@ -87,16 +92,29 @@ struct RealMachine {
 
   // Starts the console the first time it is wanted (the door's first wait, or the question
   // whether anybody is at the keyboard), once start-up has named the port: a caller on
-  // standard input and output leaves no terminal for the sysop, and the screen is only
-  // kept, for standard error at the end when that is the sysop's terminal.
+  // standard input and output leaves no terminal for the sysop, who can then attach from
+  // elsewhere to the console socket.
   bool ConsoleRuns() {
     if (!consoleDecided) {
       consoleDecided = true;
       if (!CallerOnStdio()) console.Start();
-      // No console and no last screen to leave: nothing will ever show the screen.
-      if (!console.Started() && ScreenCopy() == nullptr) screen.StopKeeping();
+      if (!console.Started()) OfferConsoleSocket();
+      // No console, no socket and no last screen to leave: nothing will ever show the
+      // screen.
+      if (!console.Started() && !server.IsOpen() && ScreenCopy() == nullptr) {
+        screen.StopKeeping();
+      }
     }
     return console.Started();
+  }
+
+  // A door that cannot offer its console (a second door on the node, a folder open to
+  // others) still serves its caller, and says why once where the sysop may read it.
+  void OfferConsoleSocket() {
+    const std::string why = server.Open(ConsoleFolder(), NodeOfCommandTail(platform.commandTail));
+    if (why.empty() || NotesMayReachCaller()) return;
+    std::fprintf(stderr, "tunx: %s\n", why.c_str());
+    std::fflush(stderr);
   }
 
   // Where the last screen is left when the door ends: the sysop's terminal, else standard
@@ -126,7 +144,8 @@ struct RealMachine {
 
   LocalScreen screen;
   Console console{screen};
-  CountedKeyboard keyboard{console, [this] { return ConsoleRuns(); }};
+  ConsoleServer server{screen};
+  CountedKeyboard keyboard{console, [this] { return ConsoleRuns(); }, &server};
   RealClock clock;
   RealSerialLine line{clock};
   RealUart uart{line};
@@ -196,6 +215,9 @@ void RealPlatform::Shutdown() {
   machine.line.Close();
   machine.files.CloseAll();
   machine.console.Stop();
+  // A console attached from elsewhere is shown how the call ended, if it takes it at once.
+  machine.server.Flush();
+  machine.server.Close();
   if (out != nullptr) {
     PrintScreenText(machine.screen, out);
     std::fflush(out);

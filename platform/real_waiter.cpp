@@ -28,6 +28,18 @@ bool RealWaiter::HangUpNews() {
   return news;
 }
 
+bool RealWaiter::KeysWaiting() const {
+  const ConsoleServer* server = keyboard_.Server();
+  return console_.HasPendingInput() || (server != nullptr && server->HasPendingInput());
+}
+
+bool RealWaiter::DepartureNews() {
+  const ConsoleServer* server = keyboard_.Server();
+  if (server == nullptr || server->Departures() == departuresSeen_) return false;
+  departuresSeen_ = server->Departures();
+  return true;
+}
+
 void RealWaiter::Wait(std::optional<std::int64_t> wakeAt) {
   line_.DeliverWithoutWaiting();
   // The system moves what the door wrote to the caller on in work it queues, often on
@@ -36,10 +48,12 @@ void RealWaiter::Wait(std::optional<std::int64_t> wakeAt) {
   if (line_.BytesDelivered() != deliveredAtDraw_ && console_.HasChanges()) sched_yield();
   deliveredAtDraw_ = line_.BytesDelivered();
   console_.Flush();
+  if (ConsoleServer* server = keyboard_.Server()) server->Flush();
   ActOnStopSignal();
-  // A hang-up found while the door read or wrote since its last wait is news of its own.
-  if (HangUpNews()) return;
-  const bool keysWaiting = KeyNews() && console_.HasPendingInput();
+  // A hang-up found while the door read or wrote since its last wait is news of its own,
+  // and so is a console that went while the door was busy.
+  if (HangUpNews() || DepartureNews()) return;
+  const bool keysWaiting = KeyNews() && KeysWaiting();
   const bool callerWaiting = CallerNews() && line_.HasBufferedInput();
   if (keysWaiting || callerWaiting) {
     if (keysWaiting) keysSeenAt_ = keyboard_.Taken();
@@ -61,7 +75,7 @@ void RealWaiter::SleepUntilSomething(std::optional<std::int64_t> wakeAt) {
     const int sliceMs = sliced ? lineLimitMs : timeoutMs;
     if (sliceMs == 0 && !line_.HasPendingOutput()) return;
 
-    pollfd fds[4];
+    pollfd fds[4 + ConsoleServer::kMostEntries];
     nfds_t count = 0;
     pollfd* keys = nullptr;
     if (console_.Started() && console_.InputFd() >= 0 && !consoleGone_) {
@@ -75,6 +89,10 @@ void RealWaiter::SleepUntilSomething(std::optional<std::int64_t> wakeAt) {
     *callerOut = entries.output;
     pollfd* stop = &fds[count++];
     *stop = {StopSignalFd(), POLLIN, 0};
+    ConsoleServer* server = keyboard_.Server();
+    const pollfd* serverEntries = &fds[count];
+    const std::size_t serverCount = server != nullptr ? server->AddWaitEntries(&fds[count]) : 0;
+    count += serverCount;
 
     const int ready = poll(fds, count, sliceMs);
     if (ready < 0) return;
@@ -95,6 +113,11 @@ void RealWaiter::SleepUntilSomething(std::optional<std::int64_t> wakeAt) {
       woken = true;
     }
     if (stop->revents != 0) woken = true;
+    if (serverCount != 0 && server->AfterWait(serverEntries, serverCount)) {
+      if (server->HasPendingInput()) keysSeenAt_ = keyboard_.Taken();
+      DepartureNews();
+      woken = true;
+    }
     if (woken || line_.HungUp() || sliceMs == 0) return;
     // Only room for output came: it has been handed on; sleep on.
   }

@@ -9,7 +9,8 @@
 #include "platform/real_serial_line.h"
 #include "platform/waiter.h"
 
-// Sleeps in poll() on the sysop's keyboard, the caller's line and the stop signals, with
+// Sleeps in poll() on the sysop's keyboard (or the console socket), the caller's line and
+// the stop signals, with
 // the next deadline as its time-out: an idle door costs no processor time. Output the line
 // still holds is delivered while it sleeps, as the caller makes room for it.
 namespace tunx {
@@ -30,6 +31,9 @@ class RealWaiter : public Waiter {
   // The poll time-out for a deadline: -1 for none, 0 when it has come.
   int TimeoutFor(std::optional<std::int64_t> wakeAt);
   bool KeyNews() const { return keyboard_.Taken() != keysSeenAt_; }
+  bool KeysWaiting() const;
+  // Whether a console on the socket has gone since a wait last returned for it.
+  bool DepartureNews();
   // Moves when the door takes a character or reads from the caller: bytes that carried
   // nothing for the door (telnet negotiation) leave the line worth watching.
   std::uint64_t CallerProgress() const { return line_.CharsTaken() + line_.BytesReceived(); }
@@ -52,6 +56,8 @@ class RealWaiter : public Waiter {
   bool consoleGone_ = false;
   // The caller's bytes delivered when the console was last drawn.
   std::uint64_t deliveredAtDraw_ = 0;
+  // The socket console's departures when a wait last returned for one.
+  std::uint64_t departuresSeen_ = 0;
 };
 
 }  // namespace tunx

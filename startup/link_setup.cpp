@@ -105,6 +105,7 @@ void SetUpLink() {
   CapitaliseName(door.callerFirstName);
   CapitaliseName(door.callerLastName);
   door.startTime = Host().clock.TimeText();
+  if (Host().callBegan) Host().callBegan(door.callerFirstName + " " + door.callerLastName, door.startTime);
   if (door.snoopOn || door.localMode) DrawStatusLine();
   try {
     AskColorMode();

@@ -1,5 +1,6 @@
 #include "supervision/chat.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -50,10 +51,14 @@ bool Pass(const std::string& key) {
   }
 }
 
-// Sleeps in the platform's wait between keys: an idle chat costs nothing.
+// Sleeps in the platform's wait between keys: an idle chat costs nothing. A console
+// attached from elsewhere that goes away ends the chat as its ESC would, so that the
+// caller is not left chatting with nobody.
 void Converse() {
+  const std::uint64_t departures = Host().keyboard.Departures();
   for (;;) {
     PollHotKeys();
+    if (Host().keyboard.Departures() != departures) return;
     const std::string key = NextKey();
     if (key.empty()) {
       Host().waiter.Wait(std::nullopt);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,12 +20,15 @@ constexpr std::size_t kLongestAnswer = 255;
 
 // A line typed at the local keyboard, ended by Enter and echoed on the local screen;
 // Backspace rubs out. Sleeps between keys; hot keys pressed meanwhile are dropped, and
-// the keys typed after them still count.
+// the keys typed after them still count. A console attached from elsewhere that goes
+// away presses Enter, so that the call does not wait for a sysop who has left.
 std::string ReadTypedLine() {
   Platform& host = Host();
+  const std::uint64_t departures = host.keyboard.Departures();
   std::string line;
   for (;;) {
     std::optional<std::string> key = host.keyboard.PollKey();
+    if (!key && host.keyboard.Departures() != departures) key = "\r";
     if (!key) {
       if (host.keyboard.TakeHotKeys() != 0) continue;
       host.waiter.Wait(std::nullopt);

@@ -142,8 +142,10 @@ unsigned DoorRun::CallerLineRate() const {
 }
 
 void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
+  // Each run's console socket in a folder of its own, so that runs side by side on the
+  // same node number do not meet.
   std::vector<std::string> env = {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
-                                  "HOME=" + folder};
+                                  "HOME=" + folder, "TUNX_CONSOLE_DIR=" + folder + "/.console"};
   int childIn = -1;
   int childOut = -1;
   int childErr = -1;
@@ -167,13 +169,14 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
     }
   }
   if (line_ == CallerLine::kTcpPort) tcpListener_ = launch.tcpListener;
-  if (line_ == CallerLine::kSerialPty || line_ == CallerLine::kSocket ||
-      line_ == CallerLine::kTcpPort) {
+  const bool consoleLine = line_ == CallerLine::kSerialPty || line_ == CallerLine::kSocket ||
+                           line_ == CallerLine::kTcpPort;
+  if (consoleLine && serial_) env.push_back(launch.comVariable + "=" + serial_->SlavePath());
+  if (consoleLine && !launch.withoutTerminal) {
     console_ = std::make_unique<PtyPair>(kRows, kCols);
     screen_ = std::make_unique<TerminalScreen>(kRows, kCols, [this](std::string_view answer) {
       if (console_->Master() >= 0) WriteAll(console_->Master(), answer);
     });
-    if (serial_) env.push_back(launch.comVariable + "=" + serial_->SlavePath());
     childIn = childOut = childErr = controlling = console_->Slave();
     SetNonBlocking(console_->Master());
   } else if (launch.errorsToTerminal) {
@@ -189,6 +192,10 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
     errorIn_ = errorPipe[0];
     childErr = errorPipe[1];
     SetNonBlocking(errorIn_);
+    if (consoleLine) {
+      childIn = nullIn_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+      childOut = childErr;
+    }
   }
   if (line_ == CallerLine::kStdioPty) {
     childIn = childOut = controlling = serial_->Slave();
@@ -274,7 +281,8 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
   if (console_) console_->CloseSlave();
   // A sysop's own terminal outlives the door, its settings readable afterwards.
   if (line_ == CallerLine::kStdioPty && !launch.comOnOwnTerminal) serial_->CloseSlave();
-  if (!console_ && childErr != childOut) close(childErr);
+  if (!console_ && (childErr != childOut || consoleLine)) close(childErr);
+  if (nullIn_ >= 0) close(nullIn_);
   if (line_ == CallerLine::kStdioPipes) {
     close(childIn);
     close(childOut);
@@ -321,9 +329,15 @@ void DoorRun::TakeIn(int& fd, std::string* into, bool toScreen) {
   fd = -1;
 }
 
+void DoorRun::AlsoWatch(int fd, std::function<void()> onReadable) {
+  std::erase_if(also_, [fd](const auto& entry) { return entry.first == fd; });
+  if (fd >= 0 && onReadable) also_.emplace_back(fd, std::move(onReadable));
+}
+
 void DoorRun::Pump(Clock::time_point deadline) {
-  pollfd fds[5];
-  int* owners[5];
+  constexpr std::size_t kOwnFds = 4;
+  std::vector<pollfd> fds(kOwnFds + also_.size());
+  std::vector<int*> owners(fds.size());
   nfds_t count = 0;
   int consoleIn = console_ ? console_->Master() : -1;
   auto watch = [&](int& fd) {
@@ -336,17 +350,25 @@ void DoorRun::Pump(Clock::time_point deadline) {
   watch(consoleIn);
   watch(errorIn_);
   watch(pidfd_);
-  watch(alsoFd_);
-  if (poll(fds, count, MillisUntil(deadline)) <= 0) return;
-  for (nfds_t i = 0; i < count; ++i) {
+  const nfds_t ownCount = count;
+  // Copies: a callback may change what is watched.
+  const auto also = also_;
+  for (const auto& entry : also) fds[count++] = {entry.first, POLLIN, 0};
+  if (poll(fds.data(), count, MillisUntil(deadline)) <= 0) return;
+  // After the door's own channels: a timing of what the caller receives leaves out the
+  // work of the others (an emulated console client, say).
+  const auto takeInTheOthers = [&] {
+    for (nfds_t i = ownCount; i < count; ++i) {
+      if (fds[i].revents != 0) also[i - ownCount].second();
+    }
+  };
+  for (nfds_t i = 0; i < ownCount; ++i) {
     int& fd = *owners[i];
     if (fds[i].revents == 0 || fd < 0) continue;
     if (&fd == &pidfd_) {
       Reap();
     } else if (&fd == &tcpListener_) {
       AcceptConnection();
-    } else if (&fd == &alsoFd_) {
-      onAlso_();
     } else if (fd == callerIn_) {
       TakeIn(fd, telnet_ ? &raw_ : &received_, false);
       if (telnet_) wire_.Take(raw_, received_, commands_);
@@ -359,6 +381,7 @@ void DoorRun::Pump(Clock::time_point deadline) {
       TakeIn(fd, nullptr, true);
     }
   }
+  takeInTheOthers();
 }
 
 void DoorRun::AcceptConnection() {

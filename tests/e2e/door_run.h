@@ -80,6 +80,10 @@ struct DoorLaunch {
   // kStdioPty: standard error is the caller's terminal too, as under a BBS that gives the
   // door one terminal for all three; what the door writes there arrives as Received.
   bool errorsToCaller = false;
+  // kSerialPty, kSocket and kTcpPort: no console terminal either, as under a service:
+  // standard input is /dev/null, standard output and error a pipe whose bytes arrive as
+  // ErrorOutput.
+  bool withoutTerminal = false;
 };
 
 class DoorRun {
@@ -149,12 +153,9 @@ class DoorRun {
   // A summary of both sides for failure messages.
   std::string Report() const;
 
-  // Another descriptor the waits watch while the door runs: `onReadable` takes in what
-  // arrives on it.
-  void AlsoWatch(int fd, std::function<void()> onReadable) {
-    alsoFd_ = fd;
-    onAlso_ = std::move(onReadable);
-  }
+  // Other descriptors the waits watch while the door runs: `onReadable` takes in what
+  // arrives on `fd`; an empty one stops watching it.
+  void AlsoWatch(int fd, std::function<void()> onReadable);
 
   // Sleeps in poll until something happens or the deadline comes, and takes in what came.
   void Pump(Clock::time_point deadline);
@@ -176,9 +177,9 @@ class DoorRun {
   int errorIn_ = -1;    // the door's standard error, on stdio lines
   int pidfd_ = -1;
   int doorSocket_ = -1;
-  int alsoFd_ = -1;
   int tcpListener_ = -1;
-  std::function<void()> onAlso_;
+  int nullIn_ = -1;
+  std::vector<std::pair<int, std::function<void()>>> also_;
   bool ownsDoorSocket_ = false;
   bool telnet_ = false;
   TelnetWire wire_;

@@ -326,3 +326,44 @@ TEST_F(LocalScreenTest, EveryChangeMovesTheVersion) {
 
 }  // namespace
 }  // namespace tunx
+
+namespace tunx::testing {
+namespace {
+
+// Runs of glyphs are put a row at a time: the screen ends the same as when the same bytes
+// come one write at a time, across the wrap at column 80, the cut on row 25, scrolling,
+// escapes and controls.
+TEST(LocalScreenRuns, AWholeWriteEndsAsByteByByte) {
+  const std::string row(100, 'r');
+  struct {
+    int row;
+    int col;
+    std::string text;
+  } cases[] = {
+      {1, 70, row},
+      {24, 75, row + "\r" + row},
+      {25, 70, row},
+      {3, 1, "ab\x1b[31mcd\x1b[2;5Hef\tgh\x08i\x1dj\x07" + row},
+      {24, 1, std::string(500, 'x') + "\x1b[7m" + row + "\x1b[0m\x0c" + row},
+  };
+  for (const auto& c : cases) {
+    LocalScreen whole;
+    LocalScreen bytes;
+    for (LocalScreen* screen : {&whole, &bytes}) {
+      screen->SetColor(14, 1);
+      screen->MoveCursor(c.row, c.col);
+    }
+    whole.Write(c.text, false);
+    for (char ch : c.text) bytes.Write(std::string_view(&ch, 1), false);
+    EXPECT_EQ(whole.Cells(), bytes.Cells()) << c.text;
+    EXPECT_EQ(whole.CursorRow(), bytes.CursorRow()) << c.text;
+    EXPECT_EQ(whole.CursorCol(), bytes.CursorCol()) << c.text;
+    // The wrap still pending shows in where the next glyph goes.
+    whole.Write("Z", false);
+    bytes.Write("Z", false);
+    EXPECT_EQ(whole.Cells(), bytes.Cells()) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace tunx::testing

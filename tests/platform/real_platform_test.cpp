@@ -1,11 +1,13 @@
 #include "platform/real_platform.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "line_test_support.h"
+#include "support/temp_folder.h"
 
 namespace tunx::testing {
 namespace {
@@ -132,21 +134,31 @@ TEST_F(ShutdownTest, NotesGoToStandardErrorOnlyWhereNoScreenIsLeft) {
 }
 
 // The screen is fed only while something will show it: on a stdio call with standard error
-// going to a log nothing ever does; with standard error on the sysop's terminal the last
-// screen is left there.
-TEST_F(ShutdownTest, AStdioCallKeepsTheScreenOnlyForATerminalOnStandardError) {
-  for (const bool sysopOnStderr : {false, true}) {
-    SCOPED_TRACE(sysopOnStderr ? "standard error on a terminal" : "standard error to a log");
+// going to a log and no console socket (its folder refused) nothing ever does; with
+// standard error on the sysop's terminal the last screen is left there, and a console may
+// attach to the socket at any moment.
+TEST_F(ShutdownTest, AStdioCallKeepsTheScreenOnlyWhereSomethingMayShowIt) {
+  const support::TempFolder consoles("tunx-consoles");
+  struct {
+    bool sysopOnStderr;
+    bool socketOffered;
+  } cases[] = {{false, false}, {true, false}, {false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sysopOnStderr ? "standard error on a terminal" : "standard error to a log") +
+                 (c.socketOffered ? ", console socket" : ", no console socket"));
+    chmod(consoles.Path().c_str(), c.socketOffered ? 0700 : 0755);
+    setenv("TUNX_CONSOLE_DIR", consoles.Path().c_str(), 1);
     Arguments again{{"tunx"}};
     RealPlatform other(again.Count(), again.Values());
     Platform& host = other.Get();
     host.uart.Attach("STDIO");
     PtyPair sysop;
-    Redirect stderrToSysop{STDERR_FILENO, sysopOnStderr ? sysop.Slave() : err.WriteEnd()};
+    Redirect stderrToSysop{STDERR_FILENO, c.sysopOnStderr ? sysop.Slave() : err.WriteEnd()};
     host.waiter.Wait(host.clock.SecondsOfDay());
     host.screen.WriteLine("A LINE OF THE REVIEW");
-    EXPECT_EQ(host.screen.RowText(1), sysopOnStderr ? "A LINE OF THE REVIEW" : "");
+    EXPECT_EQ(host.screen.RowText(1), c.sysopOnStderr || c.socketOffered ? "A LINE OF THE REVIEW" : "");
     other.Shutdown();
+    unsetenv("TUNX_CONSOLE_DIR");
   }
 }
 

@@ -1,0 +1,90 @@
+// Times pages of another build of the door (a base to compare with, given as its path)
+// against this door, and against this door with a `tunx --console` client attached, the
+// three paging turn about on callers' ptys at standard input and output, so that a busy
+// machine slows them alike. Prints the median page time and the CPU per page of each.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/console_client.h"
+#include "e2e/door_folder.h"
+#include "page_session.h"
+#include "proc_stats.h"
+
+namespace tunx::bench {
+namespace {
+
+constexpr int kPages = 200;
+constexpr int kDoors = 3;
+constexpr const char* kNames[kDoors] = {"base", "this door", "this door, console attached"};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::unique_ptr<e2e::DoorFolder> Folder() {
+  auto folder = std::make_unique<e2e::DoorFolder>();
+  e2e::DoorDef def;
+  def.comPort = "STDIO";
+  folder->WriteDoorDef(def);
+  folder->WriteSysDropFile(e2e::SysDropFile{});
+  folder->WriteLines("TUNX1.TXT", e2e::NumberedLines("A review of the album, TUNX1",
+                                                     20 + 21 * (kPages + 2), 72));
+  return folder;
+}
+
+int Run(const std::string& base, int rounds) {
+  std::vector<double> pageMs[kDoors];
+  std::vector<double> cpuMs[kDoors];
+  for (int round = 0; round < rounds; ++round) {
+    std::unique_ptr<e2e::DoorFolder> folders[kDoors];
+    std::unique_ptr<PageSession> doors[kDoors];
+    for (int k = 0; k < kDoors; ++k) {
+      folders[k] = Folder();
+      e2e::DoorLaunch launch;
+      launch.line = e2e::CallerLine::kStdioPty;
+      if (k == 0) launch.binary = base;
+      doors[k] = std::make_unique<PageSession>(folders[k]->Path(), launch);
+      doors[k]->ReachMenu();
+    }
+    e2e::ClientLaunch client;
+    client.args = {"--console", "0"};
+    client.consoleDir = folders[2]->Path() + "/.console";
+    e2e::ConsoleClient watcher(doors[2]->Run(), client);
+    watcher.AwaitText("SELECT A NUMBER ->");
+    double cpuAtStart[kDoors];
+    for (int k = 0; k < kDoors; ++k) {
+      doors[k]->OpenFile();
+      cpuAtStart[k] = ReadProcStats(doors[k]->Run().Pid()).runNs;
+    }
+    for (int page = 0; page < kPages; ++page) {
+      for (auto& door : doors) door->NextPage();
+    }
+    for (int k = 0; k < kDoors; ++k) {
+      const double runNs = ReadProcStats(doors[k]->Run().Pid()).runNs - cpuAtStart[k];
+      cpuMs[k].push_back(runNs / 1e6 / kPages);
+      for (double ms : doors[k]->Times().pageMs) pageMs[k].push_back(ms);
+    }
+  }
+  for (int k = 0; k < kDoors; ++k) {
+    std::printf("%-28s page %.3f ms (%+.1f%%)   CPU per page %.3f ms (%+.1f%%)\n", kNames[k],
+                Median(pageMs[k]), (Median(pageMs[k]) / Median(pageMs[0]) - 1) * 100,
+                Median(cpuMs[k]), (Median(cpuMs[k]) / Median(cpuMs[0]) - 1) * 100);
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace tunx::bench
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: tunx_turn_about BASE-DOOR-BINARY [ROUNDS]\n");
+    return 2;
+  }
+  return tunx::bench::Run(argv[1], argc == 3 ? std::max(1, std::atoi(argv[2])) : 5);
+}
