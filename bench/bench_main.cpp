@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "crowd.h"
-#include "e2e/console_client.h"
-#include "e2e/door_folder.h"
-#include "e2e/door_run.h"
+#include "support/console_client.h"
+#include "support/door_folder.h"
+#include "support/door_run.h"
 #include "page_session.h"
 #include "proc_stats.h"
 #include "visit_counts.h"

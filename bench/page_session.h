@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/door_run.h"
+#include "support/door_run.h"
 
 // The scripted visit the benchmark times, the same for the door and for the minimal pager:
 // the title screen, "c" to the menu, "1" for a long file, then page after page with "c".

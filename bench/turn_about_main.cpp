@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/console_client.h"
-#include "e2e/door_folder.h"
+#include "support/console_client.h"
+#include "support/door_folder.h"
 #include "page_session.h"
 #include "proc_stats.h"
 

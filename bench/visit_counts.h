@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "e2e/door_run.h"
+#include "support/door_run.h"
 
 // What a page costs the door in work that can be counted, free of the machine's noise: the
 // same visit is run twice under callgrind, once with a few pages and once with many more,

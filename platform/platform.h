@@ -5,11 +5,11 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/keyboard.h"
-#include "platform/local_screen.h"
-#include "platform/serial_line.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/local_screen.h"
+#include "platform/line/serial_line.h"
 #include "platform/system_log.h"
-#include "platform/uart.h"
+#include "platform/line/uart.h"
 #include "platform/waiter.h"
 
 // Everything the door asks of the machine it runs on, real or faked for tests.

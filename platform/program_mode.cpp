@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/console_client.h"
+#include "platform/console/console_client.h"
 
 namespace tunx {
 namespace {

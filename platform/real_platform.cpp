@@ -8,17 +8,17 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/console.h"
-#include "platform/console_folder.h"
-#include "platform/console_server.h"
-#include "platform/counted_keyboard.h"
+#include "platform/console/console.h"
+#include "platform/console/console_folder.h"
+#include "platform/console/console_server.h"
+#include "platform/console/counted_keyboard.h"
 #include "platform/environment_switch.h"
 #include "platform/files.h"
-#include "platform/local_screen.h"
+#include "platform/console/local_screen.h"
 #include "platform/real_clock.h"
-#include "platform/real_serial_line.h"
+#include "platform/line/real_serial_line.h"
 #include "platform/real_system_log.h"
-#include "platform/real_uart.h"
+#include "platform/line/real_uart.h"
 #include "platform/real_waiter.h"
 
 namespace tunx {

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/console.h"
-#include "platform/counted_keyboard.h"
+#include "platform/console/console.h"
+#include "platform/console/counted_keyboard.h"
 #include "platform/real_clock.h"
-#include "platform/real_serial_line.h"
+#include "platform/line/real_serial_line.h"
 #include "platform/waiter.h"
 
 // Sleeps in poll() on the sysop's keyboard (or the console socket), the caller's line and

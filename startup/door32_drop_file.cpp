@@ -4,7 +4,7 @@
 
 #include "platform/blanks.h"
 #include "platform/error_report.h"
-#include "platform/port_names.h"
+#include "platform/line/port_names.h"
 #include "startup/door.h"
 #include "startup/drop_file.h"
 #include "startup/link_setup.h"

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "platform/error_report.h"
-#include "platform/port_names.h"
-#include "platform/uart.h"
+#include "platform/line/port_names.h"
+#include "platform/line/uart.h"
 #include "reader/menu.h"
 #include "startup/door.h"
 #include "startup/drop_file.h"

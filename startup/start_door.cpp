@@ -7,7 +7,7 @@
 #include "errors/error_trap.h"
 #include "platform/blanks.h"
 #include "platform/error_report.h"
-#include "platform/uart.h"
+#include "platform/line/uart.h"
 #include "startup/door.h"
 #include "startup/drop_file.h"
 #include "startup/number_text.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 #include "startup/door.h"
 
 namespace tunx {

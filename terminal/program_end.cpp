@@ -3,7 +3,7 @@
 #include <csignal>
 #include <cstdint>
 
-#include "platform/uart.h"
+#include "platform/line/uart.h"
 #include "startup/door.h"
 
 namespace tunx {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "expected/caller_bytes.h"
-#include "e2e/door_folder.h"
-#include "e2e/door_run.h"
+#include "support/door_folder.h"
+#include "support/door_run.h"
 #include "e2e/stream_match.h"
 
 namespace tunx::e2e {

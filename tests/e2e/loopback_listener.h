@@ -1,6 +1,6 @@
 #pragma once
 
-#include "e2e/door_run.h"
+#include "support/door_run.h"
 
 namespace tunx::e2e {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e/console_client.h"
+#include "support/console_client.h"
 #include "e2e/door_call_fixture.h"
 
 // The console of a door with no terminal of its own, attached with `tunx --console N` from

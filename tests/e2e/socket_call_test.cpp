@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "e2e/door_call_fixture.h"
-#include "platform/cp437.h"
+#include "platform/console/cp437.h"
 
 namespace tunx::e2e {
 namespace {

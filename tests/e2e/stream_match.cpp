@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "expected/caller_bytes.h"
-#include "e2e/visible_bytes.h"
+#include "support/visible_bytes.h"
 
 namespace tunx::e2e {
 namespace {

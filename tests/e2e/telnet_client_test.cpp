@@ -18,7 +18,7 @@
 #include "e2e/door_call_fixture.h"
 #include "e2e/loopback_listener.h"
 #include "support/pty_pair.h"
-#include "e2e/terminal_screen.h"
+#include "support/terminal_screen.h"
 
 // A caller with Debian's own telnet client, in a terminal, on the loopback interface.
 namespace tunx::e2e {

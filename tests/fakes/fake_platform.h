@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/key_queue.h"
+#include "platform/console/key_queue.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/console_keys.h"
-#include "platform/keyboard.h"
+#include "platform/console/console_keys.h"
+#include "platform/console/keyboard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tunx;

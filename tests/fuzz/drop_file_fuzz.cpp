@@ -9,7 +9,7 @@
 
 #include "fakes/fake_platform.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/uart.h"
+#include "platform/line/uart.h"
 #include "startup/door.h"
 #include "startup/start_door.h"
 #include "terminal/program_end.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/local_screen.h"
+#include "platform/console/local_screen.h"
 
 namespace tunx::fuzz {
 namespace {

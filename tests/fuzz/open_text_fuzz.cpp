@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/line_settings.h"
-#include "platform/port_names.h"
+#include "platform/line/line_settings.h"
+#include "platform/line/port_names.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tunx;

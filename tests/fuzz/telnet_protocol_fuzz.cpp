@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/telnet_protocol.h"
+#include "platform/line/telnet_protocol.h"
 
 namespace tunx::fuzz {
 namespace {

@@ -12,14 +12,14 @@
 #include <string>
 #include <thread>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/error_report.h"
-#include "platform/counted_keyboard.h"
+#include "platform/console/counted_keyboard.h"
 #include "platform/files.h"
-#include "platform/local_screen.h"
+#include "platform/console/local_screen.h"
 #include "platform/real_clock.h"
-#include "platform/real_serial_line.h"
-#include "platform/real_uart.h"
+#include "platform/line/real_serial_line.h"
+#include "platform/line/real_uart.h"
 #include "platform/real_waiter.h"
 #include "startup/door.h"
 #include "startup/link_setup.h"

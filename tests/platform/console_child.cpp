@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace tunx::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/console_folder.h"
+#include "platform/console/console_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

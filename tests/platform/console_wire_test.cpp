@@ -1,4 +1,4 @@
-#include "platform/console_wire.h"
+#include "platform/console/console_wire.h"
 
 #include <gtest/gtest.h>
 

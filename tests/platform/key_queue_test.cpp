@@ -1,4 +1,4 @@
-#include "platform/key_queue.h"
+#include "platform/console/key_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 
 namespace tunx::testing {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/modem_lines.h"
+#include "platform/line/modem_lines.h"
 
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 
-#include "platform/uart.h"
+#include "platform/line/uart.h"
 
 namespace tunx::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/real_serial_line.h"
+#include "platform/line/real_serial_line.h"
 
 #include <fcntl.h>
 #include <grp.h>

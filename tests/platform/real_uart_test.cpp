@@ -1,4 +1,4 @@
-#include "platform/real_uart.h"
+#include "platform/line/real_uart.h"
 
 #include <sys/ioctl.h>
 #include <termios.h>

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "line_test_support.h"
-#include "platform/real_uart.h"
+#include "platform/line/real_uart.h"
 #include "platform/stop_signals.h"
 
 namespace tunx::testing {

@@ -13,13 +13,13 @@
 #include <thread>
 
 #include "line_test_support.h"
-#include "platform/console.h"
-#include "platform/counted_keyboard.h"
+#include "platform/console/console.h"
+#include "platform/console/counted_keyboard.h"
 #include "platform/error_report.h"
-#include "platform/port_names.h"
+#include "platform/line/port_names.h"
 #include "platform/real_clock.h"
-#include "platform/real_serial_line.h"
-#include "platform/real_uart.h"
+#include "platform/line/real_serial_line.h"
+#include "platform/line/real_uart.h"
 #include "platform/real_waiter.h"
 
 namespace tunx::testing {

@@ -6,8 +6,8 @@
 
 #include "line_test_support.h"
 #include "platform/error_report.h"
-#include "platform/real_serial_line.h"
-#include "platform/real_uart.h"
+#include "platform/line/real_serial_line.h"
+#include "platform/line/real_uart.h"
 
 namespace tunx::testing {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/utf8_caller.h"
+#include "platform/line/utf8_caller.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/console/cp437.h"
 
 namespace tunx {
 namespace {

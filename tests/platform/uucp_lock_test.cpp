@@ -1,4 +1,4 @@
-#include "platform/uucp_lock.h"
+#include "platform/line/uucp_lock.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

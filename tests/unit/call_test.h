@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fakes/door_test.h"
-#include "platform/uart.h"
+#include "platform/line/uart.h"
 #include "startup/link_setup.h"
 #include "startup/start_door.h"
 #include "supervision/call_clock.h"

@@ -1,0 +1,196 @@
+#include "support/console_client.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/capability.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace tunx::e2e {
+namespace {
+
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+
+// In the forked child: becomes the user, keeping CAP_DAC_OVERRIDE across exec when asked.
+bool BecomeUser(uid_t uid, bool overrideModes) {
+  if (overrideModes && prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) != 0) return false;
+  if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0) {
+    return false;
+  }
+  if (!overrideModes) return true;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  const unsigned bit = 1u << CAP_DAC_OVERRIDE;
+  data[0].effective = data[0].permitted = data[0].inheritable = bit;
+  if (syscall(SYS_capset, &header, data) != 0) return false;
+  return prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_DAC_OVERRIDE, 0, 0) == 0;
+}
+
+std::vector<std::string> Environment(const ClientLaunch& launch) {
+  return {"TERM=" + launch.term, "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
+          "TUNX_CONSOLE_DIR=" + launch.consoleDir};
+}
+
+// Forks and runs the client on the descriptors; the child makes `controlling` its
+// terminal when it is one.
+pid_t Spawn(const ClientLaunch& launch, int in, int out, int controlling) {
+  std::vector<std::string> args = {TUNX_BINARY};
+  args.insert(args.end(), launch.args.begin(), launch.args.end());
+  std::vector<std::string> env = Environment(launch);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    setsid();
+    if (controlling >= 0) ioctl(controlling, TIOCSCTTY, 0);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    closefrom(3);
+    if (launch.uid && !BecomeUser(*launch.uid, launch.overrideModes)) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int StatusOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+}  // namespace
+
+ConsoleClient::ConsoleClient(DoorRun& door, const ClientLaunch& launch)
+    : door_(door), pty_(kRows, kCols), screen_(kRows, kCols, [this](std::string_view answer) {
+        if (pty_.Master() >= 0) (void)!write(pty_.Master(), answer.data(), answer.size());
+      }) {
+  fcntl(pty_.Master(), F_SETFL, fcntl(pty_.Master(), F_GETFL) | O_NONBLOCK);
+  pid_ = Spawn(launch, pty_.Slave(), pty_.Slave(), pty_.Slave());
+  pty_.CloseSlave();
+  door_.AlsoWatch(pty_.Master(), [this] { TakeIn(); });
+  // Its end wakes the waits too, whether or not its terminal has said so first.
+  pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (pidfd_ < 0) throw std::runtime_error("pidfd_open failed");
+  door_.AlsoWatch(pidfd_, [this] { Reap(); });
+}
+
+void ConsoleClient::Reap() {
+  int status = 0;
+  if (!exitStatus_ && waitpid(pid_, &status, WNOHANG) == pid_) exitStatus_ = StatusOf(status);
+  if (exitStatus_) door_.AlsoWatch(pidfd_, {});
+}
+
+ConsoleClient::~ConsoleClient() {
+  door_.AlsoWatch(pty_.Master(), {});
+  door_.AlsoWatch(pidfd_, {});
+  close(pidfd_);
+  if (!exitStatus_) {
+    kill(pid_, SIGKILL);
+    kill(pid_, SIGCONT);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+}
+
+void ConsoleClient::TakeIn() {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(pty_.Master(), buffer, sizeof buffer);
+    if (n > 0) {
+      output_.append(buffer, static_cast<std::size_t>(n));
+      screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // The end of the terminal (EIO) once the client has gone: watched no more.
+    if (!(n < 0 && errno == EAGAIN)) {
+      door_.AlsoWatch(pty_.Master(), {});
+      terminalOpen_ = false;
+    }
+    return;
+  }
+}
+
+void ConsoleClient::Type(std::string_view keys) {
+  if (write(pty_.Master(), keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+    throw std::runtime_error("the console client does not take its keys");
+  }
+}
+
+bool ConsoleClient::PumpUntil(const std::function<bool()>& done, Millis limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+    if (!door_.Ended()) {
+      door_.Pump(deadline);
+      continue;
+    }
+    // Once the door has ended, the client alone.
+    pollfd fds[2] = {{terminalOpen_ ? pty_.Master() : -1, POLLIN, 0},
+                     {exitStatus_ ? -1 : pidfd_, POLLIN, 0}};
+    const auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
+    if (poll(fds, 2, static_cast<int>(left) + 1) <= 0) continue;
+    if (fds[0].revents != 0) TakeIn();
+    if (fds[1].revents != 0) Reap();
+  }
+}
+
+void ConsoleClient::AwaitText(std::string_view text, Millis limit) {
+  if (!PumpUntil([&] { return screen_.Shows(text); }, limit)) {
+    throw std::runtime_error("the console client never showed \"" + std::string(text) +
+                             "\"\nclient:\n" + screen_.Dump() + "\n" + door_.Report());
+  }
+}
+
+std::optional<int> ConsoleClient::AwaitExit(Millis limit) {
+  PumpUntil(
+      [&] {
+        Reap();
+        return exitStatus_.has_value();
+      },
+      limit);
+  // The client's last words.
+  TakeIn();
+  return exitStatus_;
+}
+
+void ConsoleClient::Signal(int signalNumber) const { kill(pid_, signalNumber); }
+
+ClientResult RunClientToEnd(const ClientLaunch& launch) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const pid_t pid = Spawn(launch, devNull, out[1], -1);
+  close(out[1]);
+  close(devNull);
+  ClientResult result;
+  const Clock::time_point deadline = Clock::now() + kPatience;
+  char buffer[4096];
+  for (;;) {
+    pollfd entry{out[0], POLLIN, 0};
+    const auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
+    if (left <= 0 || poll(&entry, 1, static_cast<int>(left)) <= 0) break;
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    result.output.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(out[0]);
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid) result.status = StatusOf(status);
+  return result;
+}
+
+}  // namespace tunx::e2e
