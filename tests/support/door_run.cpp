@@ -97,6 +97,12 @@ void RemoveLocksOf(pid_t pid) {
 // Lines whose caller's end the run holds as a socket of its own.
 bool CallerOnSocket(CallerLine line) { return IsSocketLine(line) || line == CallerLine::kTcpPort; }
 
+// Lines whose console, when there is one, is the door's standard input and output.
+bool ConsoleOnStdio(CallerLine line) {
+  return line == CallerLine::kSerialPty || line == CallerLine::kSocket ||
+         line == CallerLine::kTcpPort;
+}
+
 }  // namespace
 
 DoorRun::DoorRun(const std::string& folder, const DoorLaunch& launch)
@@ -142,19 +148,24 @@ unsigned DoorRun::CallerLineRate() const {
 }
 
 void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
-  // Each run's console socket in a folder of its own, so that runs side by side on the
-  // same node number do not meet.
-  std::vector<std::string> env = {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
-                                  "HOME=" + folder, "TUNX_CONSOLE_DIR=" + folder + "/.console"};
-  int childIn = -1;
-  int childOut = -1;
-  int childErr = -1;
-  int controlling = -1;
+  OpenCallerLine(launch);
+  DoorEnds ends;
+  if (ConsoleOnStdio(line_) && !launch.withoutTerminal) {
+    OpenConsole(ends);
+  } else {
+    OpenErrorOutput(launch, ends);
+  }
+  PutCallerOnStdio(launch, ends);
+  if (callerIn_ >= 0) SetNonBlocking(callerIn_);
+  StartDoor(folder, launch, ends, Environment(folder, launch));
+  CloseDoorEnds(launch, ends);
+}
+
+void DoorRun::OpenCallerLine(const DoorLaunch& launch) {
   if (line_ == CallerLine::kSerialPty || line_ == CallerLine::kStdioPty) {
     serial_ = std::make_unique<PtyPair>(kRows, kCols);
     callerIn_ = callerOut_ = serial_->Master();
     callerModeAtStart_ = CallerLineMode();
-    if (launch.comOnOwnTerminal) env.push_back(launch.comVariable + "=" + serial_->SlavePath());
   }
   if (IsSocketLine(line_)) {
     doorSocket_ = launch.givenSocket;
@@ -169,66 +180,83 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
     }
   }
   if (line_ == CallerLine::kTcpPort) tcpListener_ = launch.tcpListener;
-  const bool consoleLine = line_ == CallerLine::kSerialPty || line_ == CallerLine::kSocket ||
-                           line_ == CallerLine::kTcpPort;
-  if (consoleLine && serial_) env.push_back(launch.comVariable + "=" + serial_->SlavePath());
-  if (consoleLine && !launch.withoutTerminal) {
-    console_ = std::make_unique<PtyPair>(kRows, kCols);
-    screen_ = std::make_unique<TerminalScreen>(kRows, kCols, [this](std::string_view answer) {
-      if (console_->Master() >= 0) WriteAll(console_->Master(), answer);
-    });
-    childIn = childOut = childErr = controlling = console_->Slave();
-    SetNonBlocking(console_->Master());
-  } else if (launch.errorsToTerminal) {
-    // Copies of both ends outlive the pair: the door's end is closed like a pipe's below.
+}
+
+void DoorRun::OpenConsole(DoorEnds& ends) {
+  console_ = std::make_unique<PtyPair>(kRows, kCols);
+  screen_ = std::make_unique<TerminalScreen>(kRows, kCols, [this](std::string_view answer) {
+    if (console_->Master() >= 0) WriteAll(console_->Master(), answer);
+  });
+  ends.in = ends.out = ends.err = ends.controlling = console_->Slave();
+  SetNonBlocking(console_->Master());
+}
+
+void DoorRun::OpenErrorOutput(const DoorLaunch& launch, DoorEnds& ends) {
+  if (launch.errorsToTerminal) {
+    // Copies of both ends outlive the pair: the door's end is closed like a pipe's later.
     const PtyPair terminal(kRows, kCols);
     errorIn_ = fcntl(terminal.Master(), F_DUPFD_CLOEXEC, 0);
-    childErr = fcntl(terminal.Slave(), F_DUPFD_CLOEXEC, 0);
-    if (errorIn_ < 0 || childErr < 0) throw std::runtime_error("dup failed");
+    ends.err = fcntl(terminal.Slave(), F_DUPFD_CLOEXEC, 0);
+    if (errorIn_ < 0 || ends.err < 0) throw std::runtime_error("dup failed");
     SetNonBlocking(errorIn_);
-  } else {
-    int errorPipe[2];
-    if (pipe2(errorPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    errorIn_ = errorPipe[0];
-    childErr = errorPipe[1];
-    SetNonBlocking(errorIn_);
-    if (consoleLine) {
-      childIn = nullIn_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
-      childOut = childErr;
-    }
+    return;
   }
+  int errorPipe[2];
+  if (pipe2(errorPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  errorIn_ = errorPipe[0];
+  ends.err = errorPipe[1];
+  SetNonBlocking(errorIn_);
+  if (ConsoleOnStdio(line_)) {
+    ends.in = nullIn_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ends.out = ends.err;
+  }
+}
+
+void DoorRun::PutCallerOnStdio(const DoorLaunch& launch, DoorEnds& ends) {
   if (line_ == CallerLine::kStdioPty) {
-    childIn = childOut = controlling = serial_->Slave();
+    ends.in = ends.out = ends.controlling = serial_->Slave();
     if (launch.errorsToCaller) {
-      close(childErr);
-      childErr = childOut;
+      close(ends.err);
+      ends.err = ends.out;
     }
   }
-  if (line_ == CallerLine::kStdioSocket) childIn = childOut = doorSocket_;
+  if (line_ == CallerLine::kStdioSocket) ends.in = ends.out = doorSocket_;
   if (line_ == CallerLine::kStdioPipes) {
     int toDoor[2];
     int fromDoor[2];
     if (pipe2(toDoor, O_CLOEXEC) != 0 || pipe2(fromDoor, O_CLOEXEC) != 0) {
       throw std::runtime_error("pipe failed");
     }
-    childIn = toDoor[0];
+    ends.in = toDoor[0];
     callerOut_ = toDoor[1];
     callerIn_ = fromDoor[0];
-    childOut = fromDoor[1];
+    ends.out = fromDoor[1];
     if (launch.errorsToOutput) {
-      close(childErr);
-      childErr = childOut;
+      close(ends.err);
+      ends.err = ends.out;
     }
   }
-  if (callerIn_ >= 0) SetNonBlocking(callerIn_);
-  const int socketAt = line_ == CallerLine::kSocket ? launch.socketFd : -1;
+}
 
+std::vector<std::string> DoorRun::Environment(const std::string& folder,
+                                              const DoorLaunch& launch) const {
+  // Each run's console socket in a folder of its own, so that runs side by side on the
+  // same node number do not meet.
+  std::vector<std::string> env = {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
+                                  "HOME=" + folder, "TUNX_CONSOLE_DIR=" + folder + "/.console"};
+  if (serial_ && (ConsoleOnStdio(line_) || launch.comOnOwnTerminal)) {
+    env.push_back(launch.comVariable + "=" + serial_->SlavePath());
+  }
   for (const std::string& entry : launch.environment) {
     const std::string name = entry.substr(0, entry.find('=') + 1);
     std::erase_if(env, [&](const std::string& old) { return old.starts_with(name); });
     env.push_back(entry);
   }
+  return env;
+}
 
+void DoorRun::StartDoor(const std::string& folder, const DoorLaunch& launch,
+                        const DoorEnds& ends, std::vector<std::string> env) {
   std::vector<std::string> args = {launch.binary};
   args.insert(args.end(), launch.args.begin(), launch.args.end());
   std::vector<char*> argv;
@@ -238,54 +266,60 @@ void DoorRun::Spawn(const std::string& folder, const DoorLaunch& launch) {
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  for (int cpu : launch.cpus) CPU_SET(cpu, &cpus);
-
   startedAt_ = Clock::now();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    setsid();
-    if (controlling >= 0) ioctl(controlling, TIOCSCTTY, 0);
-    dup2(childIn, 0);
-    dup2(childOut, 1);
-    dup2(childErr, 2);
-    // The door gets no descriptor of the test's own, but for the BBS's socket.
-    if (socketAt >= 0) {
-      if (doorSocket_ != socketAt) dup2(doorSocket_, socketAt);
-      fcntl(socketAt, F_SETFD, 0);
-      for (int fd = 3; fd < socketAt; ++fd) close(fd);
-      closefrom(std::max(socketAt + 1, 3));
-    } else {
-      closefrom(3);
-    }
-    if (!launch.cpus.empty() && sched_setaffinity(0, sizeof cpus, &cpus) != 0) _exit(126);
-    constexpr id_t kNobody = 65534;
-    if (launch.asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
-                            setuid(kNobody) != 0)) {
-      _exit(124);
-    }
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    for (const auto& [resource, value] : launch.limits) {
-      const rlimit limit{value, value};
-      if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) _exit(125);
-    }
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  if (pid_ == 0) BecomeDoor(folder, launch, ends, argv.data(), envp.data());
   pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   if (pidfd_ < 0) throw std::runtime_error("pidfd_open failed");
+}
+
+void DoorRun::BecomeDoor(const std::string& folder, const DoorLaunch& launch,
+                         const DoorEnds& ends, char* const argv[], char* const envp[]) const {
+  setsid();
+  if (ends.controlling >= 0) ioctl(ends.controlling, TIOCSCTTY, 0);
+  dup2(ends.in, 0);
+  dup2(ends.out, 1);
+  dup2(ends.err, 2);
+  // The door gets no descriptor of the test's own, but for the BBS's socket.
+  const int socketAt = line_ == CallerLine::kSocket ? launch.socketFd : -1;
+  if (socketAt >= 0) {
+    if (doorSocket_ != socketAt) dup2(doorSocket_, socketAt);
+    fcntl(socketAt, F_SETFD, 0);
+    for (int fd = 3; fd < socketAt; ++fd) close(fd);
+    closefrom(std::max(socketAt + 1, 3));
+  } else {
+    closefrom(3);
+  }
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  for (int cpu : launch.cpus) CPU_SET(cpu, &cpus);
+  if (!launch.cpus.empty() && sched_setaffinity(0, sizeof cpus, &cpus) != 0) _exit(126);
+  constexpr id_t kNobody = 65534;
+  if (launch.asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
+                          setuid(kNobody) != 0)) {
+    _exit(124);
+  }
+  if (chdir(folder.c_str()) != 0) _exit(126);
+  for (const auto& [resource, value] : launch.limits) {
+    const rlimit limit{value, value};
+    if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) _exit(125);
+  }
+  execve(argv[0], argv, envp);
+  _exit(127);
+}
+
+void DoorRun::CloseDoorEnds(const DoorLaunch& launch, const DoorEnds& ends) {
   // The parent keeps the serial pty's slave open until the door ends, so that the line
   // does not read as hung up before the door has opened it.
   if (console_) console_->CloseSlave();
   // A sysop's own terminal outlives the door, its settings readable afterwards.
   if (line_ == CallerLine::kStdioPty && !launch.comOnOwnTerminal) serial_->CloseSlave();
-  if (!console_ && (childErr != childOut || consoleLine)) close(childErr);
+  if (!console_ && (ends.err != ends.out || ConsoleOnStdio(line_))) close(ends.err);
   if (nullIn_ >= 0) close(nullIn_);
   if (line_ == CallerLine::kStdioPipes) {
-    close(childIn);
-    close(childOut);
+    close(ends.in);
+    close(ends.out);
   }
 }
 

@@ -162,7 +162,39 @@ class DoorRun {
   bool PumpUntil(const std::function<bool()>& done, Millis limit);
 
  private:
+  // The descriptors the door is started with as its standard input, output and error, and
+  // the terminal it takes as its controlling one; -1 for none.
+  struct DoorEnds {
+    int in = -1;
+    int out = -1;
+    int err = -1;
+    int controlling = -1;
+  };
+
+  // Opens the line, the console or what stands for it, and starts the door on them.
   void Spawn(const std::string& folder, const DoorLaunch& launch);
+  // The caller's line: the serial or stdio pty, the socket pair, or the TCP listener.
+  void OpenCallerLine(const DoorLaunch& launch);
+  // The sysop's console terminal, as the door's standard input, output and error.
+  void OpenConsole(DoorEnds& ends);
+  // Without a console terminal: standard error on a terminal of its own or a pipe, and on
+  // console lines /dev/null and that pipe for standard input and output.
+  void OpenErrorOutput(const DoorLaunch& launch, DoorEnds& ends);
+  // Stdio lines: the caller's pty, socket or pipes as standard input and output.
+  void PutCallerOnStdio(const DoorLaunch& launch, DoorEnds& ends);
+  // The door's environment: the usual one, the COM variable, then the launch's own entries.
+  std::vector<std::string> Environment(const std::string& folder,
+                                       const DoorLaunch& launch) const;
+  // Forks the door, execs it and opens the pidfd the waits watch it by.
+  void StartDoor(const std::string& folder, const DoorLaunch& launch, const DoorEnds& ends,
+                 std::vector<std::string> env);
+  // In the forked child: the door's descriptors, processors, user, folder and limits, then
+  // the exec.
+  [[noreturn]] void BecomeDoor(const std::string& folder, const DoorLaunch& launch,
+                               const DoorEnds& ends, char* const argv[],
+                               char* const envp[]) const;
+  // Closes the test's copies of the ends the door now holds.
+  void CloseDoorEnds(const DoorLaunch& launch, const DoorEnds& ends);
   void TakeIn(int& fd, std::string* into, bool toScreen);
   void AcceptConnection();
   void Reap();
