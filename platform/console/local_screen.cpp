@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace tunx {
 namespace {
@@ -50,9 +51,17 @@ Numbers Parameters(const std::string& sequence, bool& known) {
 }
 
 // Bytes that act rather than show (see Put).
-bool IsControl(std::uint8_t byte) {
-  return byte == 7 || byte == 8 || byte == 9 || byte == 10 || byte == 12 || byte == 13 ||
-         byte == kEscape || byte == 29;
+constexpr std::uint32_t kControlBytes = 1U << 7 | 1U << 8 | 1U << 9 | 1U << 10 | 1U << 12 |
+                                        1U << 13 | 1U << kEscape | 1U << 29;
+bool IsControl(std::uint8_t byte) { return byte < 32 && (kControlBytes >> byte & 1U) != 0; }
+
+// Whether any of the eight bytes at `bytes` is below a blank (32).
+bool HasByteBelowBlank(const std::uint8_t* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  return ((word - kBlanks) & ~word & kHighBits) != 0;
 }
 
 }  // namespace
@@ -64,13 +73,10 @@ void LocalScreen::Write(std::string_view text, bool lineEnd) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   for (std::size_t at = 0; at < text.size();) {
     // Runs of glyphs outside an escape sequence go in a row at a time.
-    std::size_t end = at;
-    if (escape_ == Escape::kNone) {
-      while (end < text.size() && !IsControl(bytes[end])) ++end;
-    }
-    if (end > at) {
-      PutGlyphs(bytes + at, end - at);
-      at = end;
+    const std::size_t taken =
+        escape_ == Escape::kNone ? PutGlyphs(bytes + at, text.size() - at) : 0;
+    if (taken > 0) {
+      at += taken;
     } else {
       Put(bytes[at++]);
     }
@@ -250,27 +256,42 @@ void LocalScreen::PutGlyph(std::uint8_t glyph) {
   }
 }
 
-void LocalScreen::PutGlyphs(const std::uint8_t* glyphs, std::size_t count) {
+std::size_t LocalScreen::PutGlyphs(const std::uint8_t* glyphs, std::size_t count) {
   const Cell color = InColor(' ');
-  while (count > 0) {
+  std::size_t done = 0;
+  while (done < count && !IsControl(glyphs[done])) {
     if (wrapPending_) {
-      if (row_ == kStatusRow) return;
+      // Past column 80 of row 25 the rest of the run is cut.
+      if (row_ == kStatusRow) {
+        while (done < count && !IsControl(glyphs[done])) ++done;
+        return done;
+      }
       NewLine();
     }
     auto& cells = cells_[static_cast<std::size_t>(row_ - 1)];
     const std::size_t room = static_cast<std::size_t>(kScreenColumns - col_ + 1);
-    const std::size_t taken = std::min(count, room);
-    for (std::size_t i = 0; i < taken; ++i) {
-      cells[static_cast<std::size_t>(col_ - 1) + i] = Cell{glyphs[i], color.fg, color.bg};
+    const std::size_t limit = std::min(count - done, room);
+    Cell* to = cells.data() + (col_ - 1);
+    std::size_t taken = 0;
+    // Eight bytes at a time while none of them is below a blank, the only bytes that may
+    // act rather than show.
+    while (taken + 8 <= limit && !HasByteBelowBlank(glyphs + done + taken)) {
+      for (std::size_t i = 0; i < 8; ++i) {
+        to[taken + i] = Cell{glyphs[done + taken + i], color.fg, color.bg};
+      }
+      taken += 8;
+    }
+    for (; taken < limit && !IsControl(glyphs[done + taken]); ++taken) {
+      to[taken] = Cell{glyphs[done + taken], color.fg, color.bg};
     }
     col_ += static_cast<int>(taken);
     if (col_ > kScreenColumns) {
       col_ = kScreenColumns;
       wrapPending_ = true;
     }
-    glyphs += taken;
-    count -= taken;
+    done += taken;
   }
+  return done;
 }
 
 void LocalScreen::MoveLeft() {
@@ -343,7 +364,10 @@ void LocalScreen::Restore(const ScreenCells& cells, int row, int col, bool curso
 }
 
 void LocalScreen::Clear() {
-  for (auto& row : cells_) row.fill(InColor(' '));
+  // One blank row, copied into each: a block copy rather than a store per cell.
+  std::array<Cell, kScreenColumns> blank;
+  blank.fill(InColor(' '));
+  cells_.fill(blank);
   MoveCursor(1, 1);
 }
 

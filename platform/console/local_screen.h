@@ -108,8 +108,9 @@ class LocalScreen {
   // Blanks the cells from one column through another of one row.
   void EraseCells(int row, int fromCol, int toCol);
   void PutGlyph(std::uint8_t glyph);
-  // PutGlyph for each of `count` glyphs.
-  void PutGlyphs(const std::uint8_t* glyphs, std::size_t count);
+  // PutGlyph for each of the glyphs that `glyphs` starts with, up to `count` of them or the
+  // first control byte; returns how many it took.
+  std::size_t PutGlyphs(const std::uint8_t* glyphs, std::size_t count);
   void MoveLeft();
   void Tab();
   void NewLine();
