@@ -23,10 +23,11 @@ check_manual_page() {
 # Both manual pages of an installed tree, with every section a sysop looks for.
 check_manual_pages() {
   local man1=$1
-  check_manual_page "$man1/tunx.1.gz" NAME SYNOPSIS "COMMAND TAIL" DOOR.DEF "DROP FILES" \
-    PORTS "THE SYSOP'S CONSOLE" "TIME LIMIT" "EXIT STATUS" LOGS "ERROR NUMBERS" \
-    TROUBLESHOOTING ENVIRONMENT FILES
-  check_manual_page "$man1/tunx-node.1.gz" NAME SYNOPSIS DESCRIPTION "EXIT STATUS" ENVIRONMENT
+  check_manual_page "$man1/tunx.1.gz" NAME SYNOPSIS "COMMAND TAIL" OPTIONS DOOR.DEF \
+    "DROP FILES" PORTS "THE SYSOP'S CONSOLE" "TIME LIMIT" "EXIT STATUS" LOGS "ERROR NUMBERS" \
+    DIAGNOSTICS ENVIRONMENT FILES
+  check_manual_page "$man1/tunx-node.1.gz" NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS \
+    ENVIRONMENT
 }
 
 # The documents a sysop finds beside the examples; the licence is the package's copyright.
