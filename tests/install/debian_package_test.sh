@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package CPack builds from the build tree given: its files under /usr, its
-# dependencies on the libraries the door links, and a door that works once unpacked.
+# copyright file, its dependencies on the libraries the door links, and a door that works
+# once unpacked.
 set -euo pipefail
 build=$1
 . "$(dirname "$0")/installed_door.sh"
@@ -18,5 +19,7 @@ for library in libc6 libncursesw6; do
 done
 
 dpkg-deb -x "$deb" "$out/root"
-check_manual_page "$out/root/usr/share/man/man1/tunx.1.gz"
+[ -x "$out/root/usr/bin/tunx-node" ] || fail "no per-node launcher /usr/bin/tunx-node"
+check_documents "$out/root/usr/share/doc/tunx"
+check_manual_pages "$out/root/usr/share/man/man1"
 check_example_call "$out/root/usr/bin/tunx" "$out/root/usr/share/doc/tunx/examples"

@@ -6,18 +6,38 @@ fail() {
   exit 1
 }
 
-# The manual page renders without a warning and has every section a sysop looks for.
+# The manual page renders without a warning and has each section given after it.
 check_manual_page() {
   local page=$1 warnings text section
+  shift
   [ -f "$page" ] || fail "no manual page $page"
   warnings=$(mktemp)
   text=$(MANWIDTH=80 man --warnings -l "$page" 2>"$warnings")
-  [ ! -s "$warnings" ] || fail "the manual page warns: $(cat "$warnings")"
+  [ ! -s "$warnings" ] || fail "the manual page $page warns: $(cat "$warnings")"
   rm -f "$warnings"
-  for section in NAME SYNOPSIS "COMMAND TAIL" DOOR.DEF "DROP FILES" PORTS "EXIT STATUS" \
-    ENVIRONMENT FILES; do
-    grep -qx "$section" <<<"$text" || fail "the manual page has no section $section"
+  for section in "$@"; do
+    grep -qx "$section" <<<"$text" || fail "the manual page $page has no section $section"
   done
+}
+
+# Both manual pages of an installed tree, with every section a sysop looks for.
+check_manual_pages() {
+  local man1=$1
+  check_manual_page "$man1/tunx.1.gz" NAME SYNOPSIS "COMMAND TAIL" OPTIONS DOOR.DEF \
+    "DROP FILES" PORTS "THE SYSOP'S CONSOLE" "TIME LIMIT" "EXIT STATUS" LOGS "ERROR NUMBERS" \
+    DIAGNOSTICS ENVIRONMENT FILES
+  check_manual_page "$man1/tunx-node.1.gz" NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS \
+    ENVIRONMENT
+}
+
+# The documents a sysop finds beside the examples; the licence is the package's copyright.
+check_documents() {
+  local doc=$1 file
+  for file in README.md recipes.md copyright; do
+    [ -s "$doc/$file" ] || fail "no $file in $doc"
+  done
+  grep -q "MIT License" "$doc/copyright" || fail "the copyright file is not the MIT licence"
+  grep -q "the TUNX Reader developers" "$doc/copyright" || fail "the copyright file names no holder"
 }
 
 # The example door directory, copied as the manual page says, takes a caller on standard
