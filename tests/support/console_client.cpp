@@ -5,7 +5,6 @@
 #include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,6 +12,8 @@
 
 #include <cerrno>
 #include <stdexcept>
+
+#include "support/child_process.h"
 
 namespace tunx::e2e {
 namespace {
@@ -46,20 +47,12 @@ pid_t Spawn(const ClientLaunch& launch, int in, int out, int controlling) {
   std::vector<std::string> args = {TUNX_BINARY};
   args.insert(args.end(), launch.args.begin(), launch.args.end());
   std::vector<std::string> env = Environment(launch);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = support::ExecList(args);
+  std::vector<char*> envp = support::ExecList(env);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    setsid();
-    if (controlling >= 0) ioctl(controlling, TIOCSCTTY, 0);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
+    support::TakeEnds(controlling, in, out, out);
     closefrom(3);
     if (launch.uid && !BecomeUser(*launch.uid, launch.overrideModes)) _exit(126);
     execve(argv[0], argv.data(), envp.data());

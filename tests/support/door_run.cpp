@@ -1,4 +1,3 @@
-#include "support/line_rate.h"
 #include "support/door_run.h"
 
 #include <fcntl.h>
@@ -6,7 +5,6 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -21,6 +19,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "support/child_process.h"
+#include "support/line_rate.h"
 #include "support/visible_bytes.h"
 
 namespace tunx::e2e {
@@ -259,12 +259,8 @@ void DoorRun::StartDoor(const std::string& folder, const DoorLaunch& launch,
                         const DoorEnds& ends, std::vector<std::string> env) {
   std::vector<std::string> args = {launch.binary};
   args.insert(args.end(), launch.args.begin(), launch.args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = support::ExecList(args);
+  std::vector<char*> envp = support::ExecList(env);
 
   startedAt_ = Clock::now();
   pid_ = fork();
@@ -276,11 +272,7 @@ void DoorRun::StartDoor(const std::string& folder, const DoorLaunch& launch,
 
 void DoorRun::BecomeDoor(const std::string& folder, const DoorLaunch& launch,
                          const DoorEnds& ends, char* const argv[], char* const envp[]) const {
-  setsid();
-  if (ends.controlling >= 0) ioctl(ends.controlling, TIOCSCTTY, 0);
-  dup2(ends.in, 0);
-  dup2(ends.out, 1);
-  dup2(ends.err, 2);
+  support::TakeEnds(ends.controlling, ends.in, ends.out, ends.err);
   // The door gets no descriptor of the test's own, but for the BBS's socket.
   const int socketAt = line_ == CallerLine::kSocket ? launch.socketFd : -1;
   if (socketAt >= 0) {
