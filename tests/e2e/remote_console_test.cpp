@@ -213,6 +213,8 @@ TEST_F(RemoteConsole, ASecondClientTakesOver) {
   ASSERT_EQ(second->AwaitExit(), 0);
   EXPECT_NE(second->Output().find("the call on node 1 has ended"), std::string::npos)
       << second->Output();
+  EXPECT_FALSE(std::filesystem::exists(ConsoleDir() + "/node1.sock"))
+      << "the door left its socket behind";
 }
 
 TEST_F(RemoteConsole, TheListingShowsTheRunningNodes) {
@@ -228,6 +230,25 @@ TEST_F(RemoteConsole, TheListingShowsTheRunningNodes) {
   ClientResult watched = Listing();
   ASSERT_TRUE(std::regex_search(watched.output, row, kRow)) << watched.output;
   EXPECT_EQ(row[1], "attached");
+}
+
+// A door killed outright leaves its socket behind: nobody is listed at it, an attach says
+// it is left over, and the next door on the node takes its place.
+TEST_F(RemoteConsole, ASocketLeftByAKilledDoorIsTakenOverByTheNext) {
+  StartAtMenu();
+  kill(door->Pid(), SIGKILL);
+  ASSERT_TRUE(door->AwaitExit());
+  ASSERT_TRUE(std::filesystem::exists(ConsoleDir() + "/node1.sock"));
+  const ClientResult listing = Listing();
+  EXPECT_NE(listing.output.find("no node is running"), std::string::npos) << listing.output;
+  ClientLaunch launch;
+  launch.args = {"--console", "1"};
+  launch.consoleDir = ConsoleDir();
+  const ClientResult refused = RunClientToEnd(launch);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("is left over from one"), std::string::npos) << refused.output;
+  StartAtMenu();
+  auto client = AttachAtMenu();
 }
 
 TEST_F(RemoteConsole, AnotherUserIsRefused) {
@@ -315,6 +336,7 @@ TEST(ProgramOptions, HelpAndVersionTouchNothing) {
     ClientLaunch launch;
     launch.args = {c.option};
     launch.consoleDir = folder.Path() + "/.console";
+    launch.folder = folder.Path();
     const ClientResult result = RunClientToEnd(launch);
     EXPECT_EQ(result.status, 0) << c.option;
     EXPECT_NE(result.output.find(c.shows), std::string::npos) << result.output;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/door_call_fixture.h"
+#include "support/terminal_mode.h"
 
 // What the sysop reads when a door folder is not right: the start-up report, then the line
 // that says what to fix, under a BBS (on standard error) and from `tunx --check`.
@@ -344,9 +345,7 @@ TEST_F(DoorCheck, OfAGoodFolderSaysWhatACallWouldUseAndEndsWithZero) {
   EXPECT_FALSE(modem.FarSideHasInput()) << "nothing is sent on the line";
   termios after{};
   ASSERT_EQ(tcgetattr(modem.Master(), &after), 0);
-  EXPECT_EQ(after.c_cflag, before.c_cflag);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  support::ExpectSameMode(after, before);
   EXPECT_FALSE(folder.Exists("ERRORS.DOR"));
 }
 

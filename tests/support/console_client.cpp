@@ -54,6 +54,7 @@ pid_t Spawn(const ClientLaunch& launch, int in, int out, int controlling) {
   if (pid == 0) {
     support::TakeEnds(controlling, in, out, out);
     closefrom(3);
+    if (!launch.folder.empty() && chdir(launch.folder.c_str()) != 0) _exit(126);
     if (launch.uid && !BecomeUser(*launch.uid, launch.overrideModes)) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);

@@ -23,6 +23,8 @@ struct ClientLaunch {
   // The door's console folder (TUNX_CONSOLE_DIR).
   std::string consoleDir;
   std::string term = "xterm";
+  // The folder the client runs in; the test's own when empty.
+  std::string folder;
   // Run as this user and group instead of the test's own; with `overrideModes`, keeping
   // the power to pass the folder's and the socket's modes, so that only the door's check
   // of the peer's user stands in the way.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fakes/door_test.h"
+#include "unit/drop_file_test.h"
 
 namespace tunx::testing {
 namespace {
@@ -97,16 +98,10 @@ TEST_P(DoorCheckTest, SaysWhatTheCallWouldUse) {
   GetParam().prepare(folder, *host);
   host->WriteFile("DOOR.DEF", "Hal\r\nVantrose\r\nPCBOARD.SYS\r\n" + folder.port +
                                   "\r\nNight Owl BBS\r\n" + folder.inactivity + "\r\n60\r\n");
-  std::string sys;
-  for (int n = 1; n <= 31; ++n) {
-    const std::string line = n == 2    ? folder.speed
-                             : n == 3  ? folder.dataBits
-                             : n == 10 ? folder.name
-                             : n == 20 ? folder.graphics
-                                       : "FILLER";
-    sys += line + "\r\n";
-  }
-  host->WriteFile("PCBOARD.SYS", sys);
+  host->WriteFile("PCBOARD.SYS",
+                  DropLines({{2, folder.speed}, {3, folder.dataBits}, {10, folder.name},
+                             {20, folder.graphics}},
+                            31));
   EXPECT_EQ(Check(), GetParam().status) << printed;
   for (const std::string& line : GetParam().lines) {
     EXPECT_NE(printed.find(line + "\n"), std::string::npos) << line << " in:\n" << printed;
