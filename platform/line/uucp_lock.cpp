@@ -25,12 +25,17 @@ std::string LockFolder() {
 }
 
 // The pid a lock file holds: ten characters and a line feed as a rule, a binary int as the
-// oldest programs wrote it. 0 when it holds none; nothing when the file is not there.
+// oldest programs wrote it. 0 when it holds none (anything but a regular file among them:
+// the folder is open to every user, and the open of a FIFO would wait for a writer);
+// nothing when the file is not there.
 std::optional<pid_t> ReadLockPid(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
+  struct stat info {};
   char buffer[32] = {};
-  const ssize_t got = read(fd, buffer, sizeof buffer - 1);
+  const ssize_t got = fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+                          ? read(fd, buffer, sizeof buffer - 1)
+                          : 0;
   close(fd);
   const bool text =
       got > 0 && std::strspn(buffer, "0123456789 \n") == static_cast<std::size_t>(got);

@@ -1,6 +1,7 @@
 #include "platform/line/uucp_lock.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
                                kInitPid},
                       HeldCase{"NoPid", "garbage\n", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The lock folder is open to every user: a FIFO left under the lock's name, whose open
+// would wait for a writer, is a lock with no pid to read, found at once.
+TEST_F(UucpLockTest, AFifoInTheLocksPlaceIsHeldWithoutWaiting) {
+  ASSERT_EQ(mkfifo(lockFile.c_str(), 0644), 0);
+  alarm(10);  // a wait in the open ends the test here
+  UucpLock lock;
+  EXPECT_EQ(lock.Take(pty.SlavePath()), EBUSY);
+  EXPECT_EQ(lock.Holder(), 0);
+  EXPECT_EQ(UucpLockHolder(pty.SlavePath()), 0);
+  alarm(0);
+}
 
 TEST_F(UucpLockTest, AStaleLockIsTakenOver) {
   Write(lockFile, HdbPid(GonePid()));
