@@ -95,7 +95,8 @@ std::optional<console_wire::Message> FirstMessage(int fd, std::string& in, int l
     if (std::optional<console_wire::Message> message = console_wire::TakeMessage(in)) return message;
     pollfd entry{fd, POLLIN, 0};
     if (poll(&entry, 1, limitMs) <= 0) return std::nullopt;
-    if (!ReadWaiting(fd, in) && in.size() < 3) return std::nullopt;
+    // A door that has gone may still have left a whole message; nothing more will come.
+    if (!ReadWaiting(fd, in)) return console_wire::TakeMessage(in);
   }
 }
 

@@ -1,4 +1,6 @@
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,9 +10,12 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "platform/console/console_wire.h"
 #include "support/console_client.h"
+#include "support/temp_folder.h"
 #include "e2e/door_call_fixture.h"
 
 // The console of a door with no terminal of its own, attached with `tunx --console N` from
@@ -322,6 +327,35 @@ TEST_F(RemoteConsole, AnIdleDoorWithAConsoleSleeps) {
   door->PumpUntil([] { return false; }, Millis{1500});
   EXPECT_EQ(WakeUps(door->Pid()), doorBefore);
   EXPECT_EQ(WakeUps(client->Pid()), clientBefore);
+}
+
+// A door that parts in the middle of its first screen leaves the client nothing to show:
+// it says the door does not answer and ends.
+TEST(ConsoleClientAlone, ADoorThatPartsInItsFirstScreenIsNoAnswer) {
+  support::TempFolder consoles("tunx-consoles");
+  const std::string path = consoles.PathOf("node7.sock");
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  std::thread door([listener] {
+    const int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    const std::string frame = console_wire::Frame(console_wire::kScreen, std::string(4000, ' '));
+    (void)!write(peer, frame.data(), 10);
+    close(peer);
+  });
+  ClientLaunch launch;
+  launch.args = {"--console", "7"};
+  launch.consoleDir = consoles.Path();
+  const ClientResult result = RunClientToEnd(launch);
+  door.join();
+  close(listener);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("node 7's door does not answer"), std::string::npos)
+      << result.output;
 }
 
 // The options end at once with status 0, start no call and leave the folder as it was.

@@ -183,6 +183,7 @@ ClientResult RunClientToEnd(const ClientLaunch& launch) {
   }
   close(out[0]);
   int status = 0;
+  if (Clock::now() >= deadline) kill(pid, SIGKILL);
   if (waitpid(pid, &status, 0) == pid) result.status = StatusOf(status);
   return result;
 }

@@ -69,7 +69,8 @@ class ConsoleClient {
 };
 
 // Runs `tunx ARGS` to its end with standard output and error captured, as a sysop's shell
-// does (the listing); gives the exit status and the output.
+// does (the listing); gives the exit status and the output. A client still running after
+// the harness's patience is killed.
 struct ClientResult {
   int status = -1;
   std::string output;
