@@ -95,6 +95,7 @@ void ConsoleServer::SetCall(std::string caller, std::string since) {
 }
 
 void ConsoleServer::Flush() {
+  listenResting_ = false;
   if (!Attached() || !attached_.out.empty()) return;
   if (sentOnce_ && screen_.Version() == sentVersion_ && screen_.Bells() == sentBells_) return;
   attached_.out = console_wire::Frame(console_wire::kScreen, console_wire::ScreenPayload(screen_));
@@ -107,7 +108,7 @@ void ConsoleServer::Flush() {
 std::size_t ConsoleServer::AddWaitEntries(pollfd* fds) {
   if (!IsOpen()) return 0;
   std::size_t count = 0;
-  fds[count++] = {listenFd_, POLLIN, 0};
+  if (!listenResting_) fds[count++] = {listenFd_, POLLIN, 0};
   if (Attached()) {
     const short events = attached_.out.empty() ? POLLIN : POLLIN | POLLOUT;
     fds[count++] = {attached_.fd, events, 0};
@@ -169,6 +170,8 @@ void ConsoleServer::Accept() {
     const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
+      // Out of descriptors or memory, the connection stays queued and the socket ready.
+      listenResting_ = errno != EAGAIN && errno != EWOULDBLOCK;
       return;
     }
     ucred peer{};

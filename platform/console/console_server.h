@@ -43,8 +43,8 @@ class ConsoleServer {
   // is not a departure.
   std::uint64_t Departures() const { return departures_; }
 
-  // The waiter's part. Sends the screen when it has changed and the console has taken all
-  // it was sent before.
+  // The waiter's part, once in each of the door's waits. Sends the screen when it has
+  // changed and the console has taken all it was sent before.
   void Flush();
   // Adds what to poll (at most kMostEntries) to `fds`; returns how many.
   static constexpr std::size_t kMostEntries = 6;
@@ -73,6 +73,9 @@ class ConsoleServer {
   const LocalScreen& screen_;
   int node_ = 0;
   int listenFd_ = -1;
+  // A connection that could not be taken (no descriptor or memory left) keeps the socket
+  // ready: it is left out of the poll until the next Flush, so that no wait spins on it.
+  bool listenResting_ = false;
   int lockFd_ = -1;
   std::string socketPath_;
   uid_t uid_ = 0;

@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/stat.h>
@@ -7,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <iterator>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,6 +20,7 @@
 #include "platform/console/console_wire.h"
 #include "support/console_client.h"
 #include "support/temp_folder.h"
+#include "support/unique_fd.h"
 #include "e2e/door_call_fixture.h"
 
 // The console of a door with no terminal of its own, attached with `tunx --console N` from
@@ -54,11 +59,13 @@ void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
 class RemoteConsole : public DoorCallTest {
  protected:
   // The door for node 1 on `line`, without a terminal, its caller at the menu.
-  void StartAtMenu(const LineCase& c = kLineCases[1]) {
+  void StartAtMenu(const LineCase& c = kLineCases[1],
+                   std::vector<std::pair<int, rlim_t>> limits = {}) {
     def.comPort = c.comPort;
     folder.WriteDoorDef(def);
     folder.WriteSysDropFile(sys);
     DoorLaunch launch;
+    launch.limits = std::move(limits);
     launch.line = c.line;
     launch.telnet = c.telnet;
     launch.withoutTerminal = true;
@@ -327,6 +334,49 @@ TEST_F(RemoteConsole, AnIdleDoorWithAConsoleSleeps) {
   door->PumpUntil([] { return false; }, Millis{1500});
   EXPECT_EQ(WakeUps(door->Pid()), doorBefore);
   EXPECT_EQ(WakeUps(client->Pid()), clientBefore);
+}
+
+// The lowest descriptor number the process has free.
+int LowestFreeDescriptor(pid_t pid) {
+  std::set<int> open;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    open.insert(std::stoi(entry.path().filename()));
+  }
+  int fd = 0;
+  while (open.contains(fd)) ++fd;
+  return fd;
+}
+
+// The processor time the process has used, in clock ticks.
+long CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long utime = 0;
+  long stime = 0;
+  for (int n = 3; n <= 15 && fields >> field; ++n) {
+    if (n == 14) utime = std::stol(field);
+    if (n == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+// A door with no descriptor left cannot take a console that connects: the connection
+// stays queued and the socket reads as ready, and the door still sleeps at its menu.
+TEST_F(RemoteConsole, ADoorOutOfDescriptorsDoesNotSpinOnAConsoleItCannotTake) {
+  StartAtMenu();
+  const int inUse = LowestFreeDescriptor(door->Pid());
+  StartAtMenu(kLineCases[1], {{RLIMIT_NOFILE, static_cast<rlim_t>(inUse)}});
+  const support::UniqueFd console(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s/node1.sock", ConsoleDir().c_str());
+  ASSERT_EQ(connect(console.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  door->PumpUntil([] { return false; }, Millis{200});
+  const long before = CpuTicks(door->Pid());
+  door->PumpUntil([] { return false; }, Millis{1000});
+  EXPECT_LT(CpuTicks(door->Pid()) - before, 5) << "the door spun on the console socket";
 }
 
 // A door that parts in the middle of its first screen leaves the client nothing to show:
