@@ -112,9 +112,7 @@ struct RealMachine {
   // others) still serves its caller, and says why once where the sysop may read it.
   void OfferConsoleSocket() {
     const std::string why = server.Open(ConsoleFolder(), NodeOfCommandTail(platform.commandTail));
-    if (why.empty() || NotesMayReachCaller()) return;
-    std::fprintf(stderr, "tunx: %s\n", why.c_str());
-    std::fflush(stderr);
+    if (!why.empty()) TellOnStderr(why, NotesMayReachCaller());
   }
 
   // Where the last screen is left when the door ends: the sysop's terminal, else standard

@@ -75,20 +75,6 @@ bool SendAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Reads what has arrived without waiting; false once the door has gone.
-bool ReadWaiting(int fd, std::string& into) {
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n > 0) {
-      into.append(buffer, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-  }
-}
-
 // The door's first message, waiting up to `limitMs` for it.
 std::optional<console_wire::Message> FirstMessage(int fd, std::string& in, int limitMs) {
   for (;;) {
@@ -96,7 +82,7 @@ std::optional<console_wire::Message> FirstMessage(int fd, std::string& in, int l
     pollfd entry{fd, POLLIN, 0};
     if (poll(&entry, 1, limitMs) <= 0) return std::nullopt;
     // A door that has gone may still have left a whole message; nothing more will come.
-    if (!ReadWaiting(fd, in)) return console_wire::TakeMessage(in);
+    if (!console_wire::ReceiveWaiting(fd, in)) return console_wire::TakeMessage(in);
   }
 }
 
@@ -149,7 +135,7 @@ End Converse(Console& console, int fd, std::string& in, LocalScreen& screen, std
       if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return End::kTerminalGone;
     }
     if (fds[1].revents != 0) {
-      const bool open = ReadWaiting(fd, in);
+      const bool open = console_wire::ReceiveWaiting(fd, in);
       if (!TakeScreens(in, screen, notice)) return End::kNotice;
       if (!open) return End::kCallEnded;
     }

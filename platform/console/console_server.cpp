@@ -69,11 +69,13 @@ std::string ConsoleServer::Open(const std::string& folder, int node) {
   const int bound = bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
   const int err = errno;
   umask(umaskBefore);
+  // From here the socket is the door's to take away, whatever follows.
+  if (bound == 0) socketPath_ = path;
   if (bound != 0 || listen(listenFd_, kBacklog) != 0) {
+    const int cause = bound != 0 ? err : errno;
     Close();
-    return "the console socket " + path + " cannot be made: " + std::strerror(bound != 0 ? err : errno);
+    return "the console socket " + path + " cannot be made: " + std::strerror(cause);
   }
-  socketPath_ = path;
   return {};
 }
 
@@ -195,17 +197,7 @@ void ConsoleServer::Accept() {
 }
 
 bool ConsoleServer::Read(Peer& peer) {
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = recv(peer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n > 0) {
-      peer.in.append(buffer, static_cast<std::size_t>(n));
-      if (peer.in.size() > kMostInput) return false;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-  }
+  return console_wire::ReceiveWaiting(peer.fd, peer.in, kMostInput);
 }
 
 void ConsoleServer::Attach(Peer& peer) {

@@ -1,5 +1,8 @@
 #include "platform/console/console_wire.h"
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <cstdint>
 
 namespace tunx::console_wire {
@@ -29,6 +32,20 @@ std::optional<Message> TakeMessage(std::string& buffer) {
   Message message{buffer[0], buffer.substr(kHeader, length)};
   buffer.erase(0, kHeader + length);
   return message;
+}
+
+bool ReceiveWaiting(int fd, std::string& into, std::size_t most) {
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) {
+      into.append(buffer, static_cast<std::size_t>(n));
+      if (into.size() > most) return false;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
 }
 
 std::string ScreenPayload(const LocalScreen& screen) {

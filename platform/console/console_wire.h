@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +34,11 @@ struct Message {
 std::string Frame(char type, std::string_view payload);
 // Takes the first whole message off the front of `buffer`; nothing while it is partial.
 std::optional<Message> TakeMessage(std::string& buffer);
+
+// Appends what has arrived on the socket `fd` to `into` without waiting; false once the
+// peer has gone, or when `into` holds more than `most`.
+bool ReceiveWaiting(int fd, std::string& into,
+                    std::size_t most = std::numeric_limits<std::size_t>::max());
 
 // The cursor, whether it is hidden, the count of bells and every cell as its glyph and
 // one byte of colour (foreground in the low five bits, background in the top three).
