@@ -8,12 +8,11 @@
 
 #include "platform/error_report.h"
 #include "startup/door.h"
+#include "startup/message_file_record.h"
 #include "startup/start_door.h"
 
 namespace tunx {
 namespace {
-
-constexpr std::size_t kRecordLength = 128;
 
 // The stage's report, to which the drop file's path is added; empty for a stage without
 // one of its own.
@@ -119,7 +118,7 @@ std::string ShortDropFile(const std::filesystem::path& path) {
                            : 0;
   return DropFileNamed(path) + " is short: it has " + Counted(records, "record") + " of " +
          std::to_string(kRecordLength) + " bytes, and this node's is record " +
-         std::to_string(static_cast<long>(door.messageRecordNumber));
+         std::to_string(RecordNumber());
 }
 
 std::string DropFileCause(int code) {

@@ -14,23 +14,19 @@
 namespace tunx {
 namespace {
 
-constexpr std::size_t kRecordLength = 128;
-
 // A field of the record by its 1-based first position and its width.
 std::string Field(const std::string& record, std::size_t first, std::size_t width) {
   return record.substr(first - 1, width);
 }
 
-// The record number as the file is addressed: the nearest whole number. One beyond any
-// file is simply a record that is not there.
+}  // namespace
+
 long RecordNumber() {
   const float number = std::nearbyint(Door().messageRecordNumber);
   constexpr auto kLast = std::numeric_limits<long>::max();
   if (!(number < static_cast<float>(kLast))) return kLast;
   return static_cast<long>(number);
 }
-
-}  // namespace
 
 void ReadMessageRecord() {
   DoorState& door = Door();

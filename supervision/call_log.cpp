@@ -8,6 +8,7 @@
 
 #include "platform/blanks.h"
 #include "startup/door.h"
+#include "startup/message_file_record.h"
 
 namespace tunx {
 namespace {
@@ -50,7 +51,7 @@ std::string StartText(const DoorState& door) {
 
 std::string NodeText(const DoorState& door) {
   if (!door.nodeGiven) return {};
-  return std::to_string(static_cast<long>(door.messageRecordNumber) - 1);
+  return std::to_string(RecordNumber() - 1);
 }
 
 // The names the door uses for the caller once the link is set up; the drop file's before.

@@ -106,6 +106,19 @@ TEST_F(CallLogTest, AVisitGivesEveryFieldInItsPlace) {
             "\tend=back to the BBS\tstatus=0");
 }
 
+// The node is the one whose record of the message file the door reads: the nearest whole
+// number, and a number past any file is the last record there can be.
+TEST_F(CallLogTest, TheNodeIsTheOneWhoseRecordIsRead) {
+  const struct {
+    const char* tail;
+    const char* node;
+  } cases[] = {{"7", "node=7\t"}, {"2.6", "node=3\t"}, {"1E30", "node=9223372036854775806\t"}};
+  for (const auto& c : cases) {
+    ParseCommandLine(c.tail);
+    EXPECT_NE(CallLogLine(ExitStatus::kReturnedToBbs).find(c.node), std::string::npos) << c.tail;
+  }
+}
+
 // A call that never started: no caller yet, the drop file's report and the cause as
 // notes, in order; a blank stands in for every control byte, so that fields and lines hold.
 TEST_F(CallLogTest, ACallThatNeverStartedKeepsTheSysopsNotes) {
