@@ -14,7 +14,6 @@ namespace tunx {
 namespace {
 
 constexpr char kCallLog[] = "TUNX.LOG";
-constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
 
 // A value stays on its line and in its field whatever it holds.
 std::string Clean(std::string_view value) {
@@ -65,11 +64,9 @@ std::string LineText(const DoorState& door) {
   return door.socketPort.empty() ? door.comPort : door.socketPort;
 }
 
-// Tenths of a minute from the start, across midnight too.
+// Tenths of a minute from the start; the clock's count goes on past midnight.
 std::string MinutesText(const DoorState& door) {
-  const std::int64_t seconds =
-      ((Host().clock.SecondsOfDay() - door.callStartSecond) % kSecondsPerDay + kSecondsPerDay) %
-      kSecondsPerDay;
+  const std::int64_t seconds = Host().clock.SecondsOfDay() - door.callStartSecond;
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", static_cast<double>(seconds) / 60);
   return text;

@@ -125,7 +125,7 @@ TEST_F(CallLogTest, ACallThatNeverStartedKeepsTheSysopsNotes) {
   state = DoorState{};
   host->clock.Set(23, 59, 50);
   StartCallLog();
-  host->clock.Set(0, 0, 2);
+  host->clock.seconds += 12;  // 00:00:02 the next day
   state.callerName = "EVE\tTAB\rCR";
   state.comPort = "COM2";
   host->screen.Note("ERROR WITH PCBoard.SYS FILE: PCBOARD.SYS");
