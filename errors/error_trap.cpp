@@ -14,8 +14,6 @@
 namespace tunx {
 namespace {
 
-constexpr char kErrorLog[] = "ERRORS.DOR";
-
 // What the trap knows: the failures it reports to the caller, and the start-up stages
 // whose failures it reports on the local screen.
 enum class AfterError { kMainMenu, kExitWithDtr };

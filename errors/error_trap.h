@@ -4,6 +4,9 @@
 
 namespace tunx {
 
+// The log in the door's folder of the failures the trap has no message for.
+constexpr char kErrorLog[] = "ERRORS.DOR";
+
 // The door's one error trap: reports the failure by code and start-up stage, and continues
 // with the next step (code 57 only), at the start of the main menu, or at an end of the
 // program.

@@ -25,8 +25,6 @@ namespace {
 
 constexpr int kWouldStart = 0;
 constexpr int kWouldNotStart = static_cast<int>(ExitStatus::kError);
-constexpr char kErrorLog[] = "ERRORS.DOR";
-
 // A failure that would end the call before it starts, with the lines the sysop would read.
 struct CheckStopped {
   std::vector<std::string> lines;
