@@ -121,7 +121,7 @@ void ShowLine(Report& report, const DoorState& door) {
   const bool sysop = door.callerFirstName == "SYSOP";
   report.Found("call", sysop ? "remote, or local when the line has no carrier (the sysop)"
                              : "remote");
-  const std::string& port = door.socketPort.empty() ? door.comPort : door.socketPort;
+  const std::string& port = LinePort();
   if (std::string problem = PortNameProblem(port); !problem.empty()) {
     report.Problem(StartupReport(ErrorCode::kBadFileNameOrNumber));
     report.Problem(std::move(problem));

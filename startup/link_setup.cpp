@@ -51,7 +51,7 @@ void OpenLink(DoorState& door) {
   SerialLine& line = Host().line;
   // Output the caller does not take gives way to the call's own deadlines.
   line.SetOutputDeadline(OutputDeadlineSecond);
-  const std::string& port = door.socketPort.empty() ? door.comPort : door.socketPort;
+  const std::string& port = LinePort();
   if (std::string problem = PortNameProblem(port); !problem.empty()) {
     door.startupCause = std::move(problem);
     ReportError(ErrorCode::kBadFileNameOrNumber);
@@ -121,6 +121,11 @@ std::string PortNameProblem(const std::string& port) {
   if (ResolvePortName(port)) return {};
   return "DOOR.DEF " + DoorDefItem(kPortItem) + ": \"" + port +
          "\" is not a port name (COMn, STDIO, TELNET or a device path)";
+}
+
+const std::string& LinePort() {
+  const DoorState& door = Door();
+  return door.socketPort.empty() ? door.comPort : door.socketPort;
 }
 
 bool SpeedMakesTheCallLocal() { return NumberValue(Door().connectSpeed) < 1; }

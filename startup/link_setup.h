@@ -13,6 +13,9 @@ namespace tunx {
 struct StartupChecked {};
 // A caller's speed below 1 (none, 0, LOCAL) is a call at the local keyboard.
 bool SpeedMakesTheCallLocal();
+// The port the line is opened on: the BBS's socket that a DOOR32.SYS names, else DOOR.DEF's
+// COM port.
+const std::string& LinePort();
 // What is wrong with a port name the line would be opened on: empty when it is one
 // (COMn, STDIO, TELNET, SOCKETn or a device path), otherwise the sysop's line naming
 // DOOR.DEF's item.

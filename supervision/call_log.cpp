@@ -8,6 +8,7 @@
 
 #include "platform/blanks.h"
 #include "startup/door.h"
+#include "startup/link_setup.h"
 #include "startup/message_file_record.h"
 
 namespace tunx {
@@ -61,7 +62,7 @@ std::string CallerText(const DoorState& door) {
 
 std::string LineText(const DoorState& door) {
   if (door.localMode) return "local";
-  return door.socketPort.empty() ? door.comPort : door.socketPort;
+  return LinePort();
 }
 
 // Tenths of a minute from the start; the clock's count goes on past midnight.
