@@ -56,22 +56,6 @@ struct Options {
   bool consoleAttached = false;
 };
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
-// A door folder for a caller in colour on standard input and output, with a review long
-// enough for every page.
-void PrepareFolder(const DoorFolder& folder) {
-  e2e::DoorDef def;
-  def.comPort = "STDIO";
-  folder.WriteDoorDef(def);
-  folder.WriteSysDropFile(e2e::SysDropFile{});
-  const int lines = 20 + 21 * (kPages + 2);
-  folder.WriteLines("TUNX1.TXT", e2e::NumberedLines("A review of the album, TUNX1", lines, 72));
-}
-
 struct Idle {
   double cpuMs = 0;  // utime + stime
   double runMs = 0;  // schedstat
@@ -241,7 +225,7 @@ int Finish(const std::vector<Row>& rows, const Options& options) {
 
 int Run(const Options& options) {
   DoorFolder doorFolder;
-  PrepareFolder(doorFolder);
+  PrepareFolder(doorFolder, kPages);
   DoorLaunch doorLaunch;
   doorLaunch.line = CallerLine::kStdioPty;
   doorLaunch.binary = options.door;

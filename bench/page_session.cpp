@@ -1,5 +1,6 @@
 #include "page_session.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -63,6 +64,20 @@ void PageSession::OpenFile() {
 void PageSession::NextPage() {
   times_.echoMs.push_back(TimeEcho('c'));
   times_.pageMs.push_back(TimeReply(kPageEnd));
+}
+
+void PrepareFolder(const e2e::DoorFolder& folder, int pages) {
+  e2e::DoorDef def;
+  def.comPort = "STDIO";
+  folder.WriteDoorDef(def);
+  folder.WriteSysDropFile(e2e::SysDropFile{});
+  const int lines = 20 + 21 * (pages + 2);
+  folder.WriteLines("TUNX1.TXT", e2e::NumberedLines("A review of the album, TUNX1", lines, 72));
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 double StartupMs(const std::string& folder, const e2e::DoorLaunch& launch) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/door_folder.h"
 #include "support/door_run.h"
 
 // The scripted visit the benchmark times, the same for the door and for the minimal pager:
@@ -48,6 +49,13 @@ class PageSession {
   SessionTimes times_;
   std::size_t pauses_ = 0;
 };
+
+// A door folder for a caller in colour on standard input and output, with a review long
+// enough for `pages` pages of the visit.
+void PrepareFolder(const e2e::DoorFolder& folder, int pages);
+
+// The middle of the values, 0 for none.
+double Median(std::vector<double> values);
 
 // Start to the last byte of the title screen, in ms.
 double StartupMs(const std::string& folder, const e2e::DoorLaunch& launch);

@@ -2,7 +2,6 @@
 // against this door, and against this door with a `tunx --console` client attached, the
 // three paging turn about on callers' ptys at standard input and output, so that a busy
 // machine slows them alike. Prints the median page time and the CPU per page of each.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,22 +20,6 @@ constexpr int kPages = 200;
 constexpr int kDoors = 3;
 constexpr const char* kNames[kDoors] = {"base", "this door", "this door, console attached"};
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-std::unique_ptr<e2e::DoorFolder> Folder() {
-  auto folder = std::make_unique<e2e::DoorFolder>();
-  e2e::DoorDef def;
-  def.comPort = "STDIO";
-  folder->WriteDoorDef(def);
-  folder->WriteSysDropFile(e2e::SysDropFile{});
-  folder->WriteLines("TUNX1.TXT", e2e::NumberedLines("A review of the album, TUNX1",
-                                                     20 + 21 * (kPages + 2), 72));
-  return folder;
-}
-
 int Run(const std::string& base, int rounds) {
   std::vector<double> pageMs[kDoors];
   std::vector<double> cpuMs[kDoors];
@@ -44,7 +27,8 @@ int Run(const std::string& base, int rounds) {
     std::unique_ptr<e2e::DoorFolder> folders[kDoors];
     std::unique_ptr<PageSession> doors[kDoors];
     for (int k = 0; k < kDoors; ++k) {
-      folders[k] = Folder();
+      folders[k] = std::make_unique<e2e::DoorFolder>();
+      PrepareFolder(*folders[k], kPages);
       e2e::DoorLaunch launch;
       launch.line = e2e::CallerLine::kStdioPty;
       if (k == 0) launch.binary = base;
