@@ -1,12 +1,18 @@
 #pragma once
 
+#include <grp.h>
+#include <linux/capability.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
-// What a forked child of the harness does before it runs the door or the console client.
+// What a forked child of the harness does before it runs the door or the console client,
+// and what its end means.
 namespace tunx::support {
 
 // The null-ended pointer list execve takes, over strings the caller keeps alive.
@@ -26,6 +32,27 @@ inline void TakeEnds(int controlling, int in, int out, int err) {
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
+}
+
+// In the forked child: becomes the user, keeping CAP_DAC_OVERRIDE across exec when asked.
+inline bool BecomeUser(uid_t uid, bool overrideModes) {
+  if (overrideModes && prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) != 0) return false;
+  if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0) {
+    return false;
+  }
+  if (!overrideModes) return true;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  const unsigned bit = 1u << CAP_DAC_OVERRIDE;
+  data[0].effective = data[0].permitted = data[0].inheritable = bit;
+  if (syscall(SYS_capset, &header, data) != 0) return false;
+  return prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_DAC_OVERRIDE, 0, 0) == 0;
+}
+
+// The exit status of a child as a shell gives it: 128 and the signal for one that a signal
+// ended.
+inline int ExitStatusOf(int waitStatus) {
+  return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
 }
 
 }  // namespace tunx::support

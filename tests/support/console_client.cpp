@@ -1,16 +1,11 @@
 #include "support/console_client.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <stdexcept>
 
 #include "support/child_process.h"
@@ -20,21 +15,6 @@ namespace {
 
 constexpr int kRows = 25;
 constexpr int kCols = 80;
-
-// In the forked child: becomes the user, keeping CAP_DAC_OVERRIDE across exec when asked.
-bool BecomeUser(uid_t uid, bool overrideModes) {
-  if (overrideModes && prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) != 0) return false;
-  if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0) {
-    return false;
-  }
-  if (!overrideModes) return true;
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[2]{};
-  const unsigned bit = 1u << CAP_DAC_OVERRIDE;
-  data[0].effective = data[0].permitted = data[0].inheritable = bit;
-  if (syscall(SYS_capset, &header, data) != 0) return false;
-  return prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_DAC_OVERRIDE, 0, 0) == 0;
-}
 
 std::vector<std::string> Environment(const ClientLaunch& launch) {
   return {"TERM=" + launch.term, "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
@@ -55,14 +35,12 @@ pid_t Spawn(const ClientLaunch& launch, int in, int out, int controlling) {
     support::TakeEnds(controlling, in, out, out);
     closefrom(3);
     if (!launch.folder.empty() && chdir(launch.folder.c_str()) != 0) _exit(126);
-    if (launch.uid && !BecomeUser(*launch.uid, launch.overrideModes)) _exit(126);
+    if (launch.uid && !support::BecomeUser(*launch.uid, launch.overrideModes)) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   return pid;
 }
-
-int StatusOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
 }  // namespace
 
@@ -82,7 +60,7 @@ ConsoleClient::ConsoleClient(DoorRun& door, const ClientLaunch& launch)
 
 void ConsoleClient::Reap() {
   int status = 0;
-  if (!exitStatus_ && waitpid(pid_, &status, WNOHANG) == pid_) exitStatus_ = StatusOf(status);
+  if (!exitStatus_ && waitpid(pid_, &status, WNOHANG) == pid_) exitStatus_ = support::ExitStatusOf(status);
   if (exitStatus_) door_.AlsoWatch(pidfd_, {});
 }
 
@@ -99,21 +77,10 @@ ConsoleClient::~ConsoleClient() {
 }
 
 void ConsoleClient::TakeIn() {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(pty_.Master(), buffer, sizeof buffer);
-    if (n > 0) {
-      output_.append(buffer, static_cast<std::size_t>(n));
-      screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    // The end of the terminal (EIO) once the client has gone: watched no more.
-    if (!(n < 0 && errno == EAGAIN)) {
-      door_.AlsoWatch(pty_.Master(), {});
-      terminalOpen_ = false;
-    }
-    return;
+  // The end of the terminal (EIO) once the client has gone: watched no more.
+  if (!ReadWaiting(pty_.Master(), output_, &screen_)) {
+    door_.AlsoWatch(pty_.Master(), {});
+    terminalOpen_ = false;
   }
 }
 
@@ -135,8 +102,7 @@ bool ConsoleClient::PumpUntil(const std::function<bool()>& done, Millis limit) {
     // Once the door has ended, the client alone.
     pollfd fds[2] = {{terminalOpen_ ? pty_.Master() : -1, POLLIN, 0},
                      {exitStatus_ ? -1 : pidfd_, POLLIN, 0}};
-    const auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
-    if (poll(fds, 2, static_cast<int>(left) + 1) <= 0) continue;
+    if (poll(fds, 2, MillisUntil(deadline)) <= 0) continue;
     if (fds[0].revents != 0) TakeIn();
     if (fds[1].revents != 0) Reap();
   }
@@ -175,8 +141,7 @@ ClientResult RunClientToEnd(const ClientLaunch& launch) {
   char buffer[4096];
   for (;;) {
     pollfd entry{out[0], POLLIN, 0};
-    const auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
-    if (left <= 0 || poll(&entry, 1, static_cast<int>(left)) <= 0) break;
+    if (poll(&entry, 1, MillisUntil(deadline)) <= 0) break;
     const ssize_t n = read(out[0], buffer, sizeof buffer);
     if (n <= 0) break;
     result.output.append(buffer, static_cast<std::size_t>(n));
@@ -184,7 +149,7 @@ ClientResult RunClientToEnd(const ClientLaunch& launch) {
   close(out[0]);
   int status = 0;
   if (Clock::now() >= deadline) kill(pid, SIGKILL);
-  if (waitpid(pid, &status, 0) == pid) result.status = StatusOf(status);
+  if (waitpid(pid, &status, 0) == pid) result.status = support::ExitStatusOf(status);
   return result;
 }
 

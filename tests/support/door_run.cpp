@@ -1,7 +1,6 @@
 #include "support/door_run.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -31,11 +30,6 @@ constexpr int kCols = 80;
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-int MillisUntil(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
-  return left < 0 ? 0 : static_cast<int>(left) + 1;
-}
-
 // Writes all bytes, waiting in poll while the other side is full.
 void WriteAll(int fd, std::string_view bytes) {
   const Clock::time_point deadline = Clock::now() + kPatience;
@@ -57,21 +51,6 @@ void WriteAll(int fd, std::string_view bytes) {
 
 std::string Tail(const std::string& bytes, std::size_t length) {
   return bytes.size() <= length ? bytes : bytes.substr(bytes.size() - length);
-}
-
-// Reads what is waiting on `fd`; false once the other side has gone.
-bool ReadWaiting(int fd, std::string& into, TerminalScreen* screen) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      into.append(buffer, static_cast<std::size_t>(n));
-      if (screen) screen->Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return n < 0 && errno == EAGAIN;
-  }
 }
 
 bool IsSocketLine(CallerLine line) {
@@ -287,11 +266,8 @@ void DoorRun::BecomeDoor(const std::string& folder, const DoorLaunch& launch,
   CPU_ZERO(&cpus);
   for (int cpu : launch.cpus) CPU_SET(cpu, &cpus);
   if (!launch.cpus.empty() && sched_setaffinity(0, sizeof cpus, &cpus) != 0) _exit(126);
-  constexpr id_t kNobody = 65534;
-  if (launch.asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
-                          setuid(kNobody) != 0)) {
-    _exit(124);
-  }
+  constexpr uid_t kNobody = 65534;
+  if (launch.asNobody && !support::BecomeUser(kNobody, false)) _exit(124);
   if (chdir(folder.c_str()) != 0) _exit(126);
   for (const auto& [resource, value] : launch.limits) {
     const rlimit limit{value, value};
@@ -421,7 +397,7 @@ void DoorRun::Reap() {
   if (Ended()) return;
   int status = 0;
   wait4(pid_, &status, 0, &usage_);
-  exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  exitStatus_ = support::ExitStatusOf(status);
   close(pidfd_);
   pidfd_ = -1;
   if (serial_) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/child_output.h"
 #include "support/telnet_wire.h"
 #include "support/terminal_screen.h"
 #include "support/pty_pair.h"
@@ -24,8 +25,6 @@
 namespace tunx::e2e {
 
 using support::PtyPair;
-using Clock = std::chrono::steady_clock;
-using Millis = std::chrono::milliseconds;
 
 // How long any single step of a door may take before a test gives up on it.
 constexpr Millis kPatience{5000};
