@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "e2e/door_call_fixture.h"
+#include "support/uucp_lock_file.h"
 
 // The UUCP lock a door takes on its serial device, as the other programs on the machine
 // take it, and gives back however the call ends.
@@ -24,19 +24,6 @@ std::string LockFileOf(const std::string& device) {
   free(real);
   const std::string folder = std::filesystem::is_directory("/run/lock") ? "/run/lock" : "/var/lock";
   return folder + "/LCK.." + name;
-}
-
-std::string Read(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::string HdbPid(pid_t pid) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
-  return text;
 }
 
 class LineLock : public DoorCallTest {
@@ -54,7 +41,7 @@ class LineLock : public DoorCallTest {
 // A second door for the same line finds it locked, and tells the sysop by whom.
 TEST_F(LineLock, ASecondDoorOnTheLineSaysWhichProgramHasIt) {
   ASSERT_NO_THROW(StartCall()) << door->Report();
-  EXPECT_EQ(Read(lockFile), HdbPid(door->Pid()));
+  EXPECT_EQ(support::LockFileText(lockFile), support::HdbPid(door->Pid()));
   DoorLaunch second;
   second.line = CallerLine::kStdioPipes;
   second.environment = {"TUNX_COM1=" + door->CallerSlavePath()};
@@ -65,7 +52,7 @@ TEST_F(LineLock, ASecondDoorOnTheLineSaysWhichProgramHasIt) {
                                      door->CallerSlavePath() +
                                      ": in use by another program (pid " +
                                      std::to_string(door->Pid()) + ")\n");
-  EXPECT_EQ(Read(lockFile), HdbPid(door->Pid())) << "the first door keeps its lock";
+  EXPECT_EQ(support::LockFileText(lockFile), support::HdbPid(door->Pid())) << "the first door keeps its lock";
 
   second.args = {"--check"};
   DoorRun check(folder.Path(), second);
@@ -84,10 +71,8 @@ TEST_F(LineLock, ASecondDoorOnTheLineSaysWhichProgramHasIt) {
 TEST_F(LineLock, AStaleLockIsTakenOver) {
   PtyPair line(25, 80);
   const std::string file = LockFileOf(line.SlavePath());
-  const pid_t gone = fork();
-  if (gone == 0) _exit(0);
-  waitpid(gone, nullptr, 0);
-  std::ofstream(file) << HdbPid(gone);
+  const pid_t gone = support::GonePid();
+  std::ofstream(file) << support::HdbPid(gone);
   folder.WriteDoorDef(def);
   folder.WriteSysDropFile(sys);
   DoorLaunch launch;
@@ -96,7 +81,7 @@ TEST_F(LineLock, AStaleLockIsTakenOver) {
   DoorRun next(folder.Path(), launch);
   // The door's first bytes on the line: it is open, and locked.
   ASSERT_NE(line.ReadAtFarSide(1, kPatience.count()), "") << next.Report();
-  EXPECT_EQ(Read(file), HdbPid(next.Pid()));
+  EXPECT_EQ(support::LockFileText(file), support::HdbPid(next.Pid()));
   kill(next.Pid(), SIGTERM);
   next.AwaitExit();
   EXPECT_FALSE(std::filesystem::exists(file));
@@ -113,7 +98,7 @@ class LockGivenBack : public LineLock, public ::testing::WithParamInterface<EndC
 
 TEST_P(LockGivenBack, HoweverTheCallEnds) {
   ASSERT_NO_THROW(StartCall()) << door->Report();
-  ASSERT_EQ(Read(lockFile), HdbPid(door->Pid()));
+  ASSERT_EQ(support::LockFileText(lockFile), support::HdbPid(door->Pid()));
   GetParam().end(*door);
   ASSERT_TRUE(door->AwaitExit().has_value()) << door->Report();
   EXPECT_FALSE(std::filesystem::exists(lockFile)) << door->Report();

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -88,5 +90,26 @@ EnvironmentVariable::EnvironmentVariable(std::string name, const std::string& va
 }
 
 EnvironmentVariable::~EnvironmentVariable() { unsetenv(name_.c_str()); }
+
+std::string ReadFrom(int fd, std::size_t count, int timeoutMs) {
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (got.size() < count) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd in{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&in, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, count - got.size()));
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+bool AwaitReadable(int fd, int timeoutMs) {
+  pollfd in{fd, POLLIN, 0};
+  return poll(&in, 1, timeoutMs) == 1;
+}
 
 }  // namespace tunx::testing

@@ -88,4 +88,9 @@ class EnvironmentVariable {
   std::string name_;
 };
 
+// Reads what reaches `fd` within timeoutMs, up to `count` bytes.
+std::string ReadFrom(int fd, std::size_t count, int timeoutMs);
+// Whether something reaches `fd` (or its other end closes) within timeoutMs.
+bool AwaitReadable(int fd, int timeoutMs);
+
 }  // namespace tunx::testing

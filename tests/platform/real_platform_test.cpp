@@ -147,7 +147,7 @@ TEST_F(ShutdownTest, AStdioCallKeepsTheScreenOnlyWhereSomethingMayShowIt) {
     SCOPED_TRACE(std::string(c.sysopOnStderr ? "standard error on a terminal" : "standard error to a log") +
                  (c.socketOffered ? ", console socket" : ", no console socket"));
     chmod(consoles.Path().c_str(), c.socketOffered ? 0700 : 0755);
-    setenv("TUNX_CONSOLE_DIR", consoles.Path().c_str(), 1);
+    const EnvironmentVariable consoleDir("TUNX_CONSOLE_DIR", consoles.Path());
     Arguments again{{"tunx"}};
     RealPlatform other(again.Count(), again.Values());
     Platform& host = other.Get();
@@ -158,7 +158,6 @@ TEST_F(ShutdownTest, AStdioCallKeepsTheScreenOnlyWhereSomethingMayShowIt) {
     host.screen.WriteLine("A LINE OF THE REVIEW");
     EXPECT_EQ(host.screen.RowText(1), c.sysopOnStderr || c.socketOffered ? "A LINE OF THE REVIEW" : "");
     other.Shutdown();
-    unsetenv("TUNX_CONSOLE_DIR");
   }
 }
 

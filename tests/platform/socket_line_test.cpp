@@ -30,30 +30,8 @@ using namespace std::string_literals;
 
 const std::string kOpening = "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x00\xFF\xFD\x00"s;
 
-// Reads what reaches `fd` within timeoutMs, up to `count` bytes.
-std::string ReadFrom(int fd, std::size_t count, int timeoutMs) {
-  std::string got;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (got.size() < count) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd in{fd, POLLIN, 0};
-    if (left.count() <= 0 || poll(&in, 1, static_cast<int>(left.count())) <= 0) break;
-    char buffer[4096];
-    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, count - got.size()));
-    if (n <= 0) break;
-    got.append(buffer, static_cast<std::size_t>(n));
-  }
-  return got;
-}
-
 void WriteTo(int fd, const std::string& bytes) {
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-}
-
-bool AwaitReadable(int fd, int timeoutMs) {
-  pollfd in{fd, POLLIN, 0};
-  return poll(&in, 1, timeoutMs) == 1;
 }
 
 // A connected pair of stream sockets: the door's end, as a BBS hands it over, and the

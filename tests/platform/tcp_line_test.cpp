@@ -82,23 +82,6 @@ class Listener {
   int port_ = 0;
 };
 
-std::string ReadWithin(int fd, std::size_t count, int timeoutMs) {
-  std::string got;
-  pollfd in{fd, POLLIN, 0};
-  while (got.size() < count && poll(&in, 1, timeoutMs) == 1) {
-    char buffer[256];
-    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, count - got.size()));
-    if (n <= 0) break;
-    got.append(buffer, static_cast<std::size_t>(n));
-  }
-  return got;
-}
-
-bool AwaitReadable(int fd, int timeoutMs) {
-  pollfd in{fd, POLLIN, 0};
-  return poll(&in, 1, timeoutMs) == 1;
-}
-
 struct AddressCase {
   const char* name;
   int family;
@@ -129,7 +112,7 @@ TEST_P(TcpLine, CarriesTheCallsBytesAsTheyAreUntilTheBbsHangsUp) {
   ASSERT_GE(far, 0);
   line.Write("\fpage \xFF end\r\n");
   line.Flush();
-  EXPECT_EQ(ReadWithin(far, 13, 2000), "\fpage \xFF end\r\n");
+  EXPECT_EQ(ReadFrom(far, 13, 2000), "\fpage \xFF end\r\n");
   ASSERT_EQ(write(far, "\xFF\x7f" "20\r", 5), 5);
   ASSERT_TRUE(AwaitReadable(line.ReadFd(), 2000));
   std::string taken;
@@ -156,7 +139,7 @@ TEST_P(TcpLine, ClosingEndsTheConnection) {
   ASSERT_GE(far, 0);
   line.Write("Returning to Night Owl BBS\r\n");
   line.Close();
-  EXPECT_EQ(ReadWithin(far, 64, 2000), "Returning to Night Owl BBS\r\n");
+  EXPECT_EQ(ReadFrom(far, 64, 2000), "Returning to Night Owl BBS\r\n");
   char byte = 0;
   EXPECT_EQ(read(far, &byte, 1), 0) << "the door's end is still open";
 }
@@ -182,7 +165,7 @@ TEST(TcpLineTelnet, SpeaksTelnetOnlyWithTheSwitch) {
   ASSERT_GE(far, 0);
   line.Write("\xFF");
   line.Flush();
-  EXPECT_EQ(ReadWithin(far, 17, 2000),
+  EXPECT_EQ(ReadFrom(far, 17, 2000),
             "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x00\xFF\xFD\x00\xFF\xFF"s);
   line.Close();
 }

@@ -9,40 +9,21 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/pty_pair.h"
 #include "support/temp_folder.h"
+#include "support/uucp_lock_file.h"
 
 namespace tunx::testing {
 namespace {
 
+using support::GonePid;
+using support::HdbPid;
 using support::PtyPair;
-
-std::string Read(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 void Write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string HdbPid(pid_t pid) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
-  return text;
-}
-
-// A pid no process has: a child that has ended and been reaped.
-pid_t GonePid() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
 }
 
 // A real device (a pseudo-terminal), whose lock lives in the machine's lock folder.
@@ -66,7 +47,7 @@ TEST_F(UucpLockTest, IsTheDevicesNameInTheLockFolderHoldingThePidAsTenCharacters
   EXPECT_TRUE(lockFile == "/run/lock/LCK.." + name || lockFile == "/var/lock/LCK.." + name);
   UucpLock lock;
   ASSERT_EQ(lock.Take(pty.SlavePath()), 0);
-  EXPECT_EQ(Read(lockFile), HdbPid(getpid()));
+  EXPECT_EQ(support::LockFileText(lockFile), HdbPid(getpid()));
   EXPECT_EQ(UucpLockHolder(pty.SlavePath()), std::nullopt) << "this process's own is no other's";
   // Nothing is left of the lock made under another name first.
   const std::string folder = std::filesystem::path(lockFile).parent_path();
@@ -81,7 +62,7 @@ TEST_F(UucpLockTest, FollowsALinkToTheDevice) {
   std::filesystem::create_symlink(pty.SlavePath(), folder.PathOf("modem"));
   UucpLock lock;
   ASSERT_EQ(lock.Take(folder.PathOf("modem")), 0);
-  EXPECT_EQ(Read(lockFile), HdbPid(getpid()));
+  EXPECT_EQ(support::LockFileText(lockFile), HdbPid(getpid()));
 }
 
 struct HeldCase {
@@ -102,7 +83,7 @@ TEST_P(HeldLock, IsNotTaken) {
   EXPECT_EQ(lock.Path(), lockFile);
   EXPECT_EQ(UucpLockHolder(pty.SlavePath()), GetParam().holder);
   lock.Release();
-  EXPECT_EQ(Read(lockFile), GetParam().contents) << "another's lock stays as it is";
+  EXPECT_EQ(support::LockFileText(lockFile), GetParam().contents) << "another's lock stays as it is";
 }
 
 const int kInitPid = 1;
@@ -132,7 +113,7 @@ TEST_F(UucpLockTest, AStaleLockIsTakenOver) {
   EXPECT_EQ(UucpLockHolder(pty.SlavePath()), std::nullopt);
   UucpLock lock;
   ASSERT_EQ(lock.Take(pty.SlavePath()), 0);
-  EXPECT_EQ(Read(lockFile), HdbPid(getpid()));
+  EXPECT_EQ(support::LockFileText(lockFile), HdbPid(getpid()));
 }
 
 // Another program that wrongly took the lock over keeps it when the door lets its own go.
@@ -141,7 +122,7 @@ TEST_F(UucpLockTest, ReleasingLeavesALockThatIsNoLongerOurs) {
   ASSERT_EQ(lock.Take(pty.SlavePath()), 0);
   Write(lockFile, HdbPid(kInitPid));
   lock.Release();
-  EXPECT_EQ(Read(lockFile), HdbPid(kInitPid));
+  EXPECT_EQ(support::LockFileText(lockFile), HdbPid(kInitPid));
 }
 
 TEST(UucpLockPathTest, IsEmptyForADeviceThatIsNotThere) {

@@ -14,12 +14,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "support/child_process.h"
 #include "support/line_rate.h"
+#include "support/uucp_lock_file.h"
 #include "support/visible_bytes.h"
 
 namespace tunx::e2e {
@@ -60,15 +59,12 @@ bool IsSocketLine(CallerLine line) {
 // A killed door cannot remove the UUCP lock of its line: the run does, so that the tests
 // leave the machine's lock folder as they found it.
 void RemoveLocksOf(pid_t pid) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+  const std::string text = support::HdbPid(pid);
   for (const char* folder : {"/run/lock", "/var/lock"}) {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
       if (!entry.path().filename().string().starts_with("LCK..")) continue;
-      std::ifstream file(entry.path());
-      std::string contents(std::istreambuf_iterator<char>(file), {});
-      if (contents == text) std::filesystem::remove(entry.path(), ignored);
+      if (support::LockFileText(entry.path()) == text) std::filesystem::remove(entry.path(), ignored);
     }
   }
 }
