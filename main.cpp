@@ -15,11 +15,12 @@
 
 int main(int argc, char** argv) {
   using tunx::ExitStatus;
-  if (argc > 1 && std::strcmp(argv[1], "--check") == 0) {
+  const tunx::ProgramMode mode = tunx::ChooseMode({argv + (argc > 0 ? 1 : 0), argv + argc});
+  if (mode.kind == tunx::ProgramMode::Kind::kCheck) {
     tunx::CheckPlatform checked(argc - 1, argv + 1);
     return tunx::RunCheck(checked.Get(), stdout);
   }
-  if (const std::optional<int> status = tunx::RunOption(argc, argv)) return *status;
+  if (const std::optional<int> status = tunx::RunOption(mode)) return *status;
   tunx::RealPlatform platform(argc, argv);
   tunx::DoorState state{};
   tunx::InstallDoor(state, platform.Get());

@@ -41,6 +41,8 @@ ProgramMode ChooseMode(const std::vector<std::string>& args) {
   if (args.empty() || !args[0].starts_with("--")) return {};
   const std::string& option = args[0];
   const std::size_t extra = args.size() - 1;
+  // The rest is the command tail of the call to check.
+  if (option == "--check") return {Kind::kCheck, 0, {}};
   if (option == "--help" && extra == 0) return {Kind::kHelp, 0, {}};
   if (option == "--version" && extra == 0) return {Kind::kVersion, 0, {}};
   if (option == "--console" && extra == 0) return {Kind::kListConsoles, 0, {}};
@@ -54,10 +56,10 @@ ProgramMode ChooseMode(const std::vector<std::string>& args) {
   return {Kind::kWrongUse, 0, "unknown option " + option};
 }
 
-std::optional<int> RunOption(int argc, char** argv) {
-  const ProgramMode mode = ChooseMode(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+std::optional<int> RunOption(const ProgramMode& mode) {
   switch (mode.kind) {
     case ProgramMode::Kind::kDoor:
+    case ProgramMode::Kind::kCheck:
       return std::nullopt;
     case ProgramMode::Kind::kHelp:
       std::fputs(kUsage, stdout);

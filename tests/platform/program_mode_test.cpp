@@ -20,6 +20,8 @@ TEST(ProgramMode, OptionsBeginWithTwoDashesAndAllElseIsTheTail) {
       {{"2", "/C=19200"}, Kind::kDoor, 0},
       {{"-h"}, Kind::kDoor, 0},
       {{"1", "--help"}, Kind::kDoor, 0},
+      {{"--check"}, Kind::kCheck, 0},
+      {{"--check", "2", "/C=19200"}, Kind::kCheck, 0},
       {{"--help"}, Kind::kHelp, 0},
       {{"--version"}, Kind::kVersion, 0},
       {{"--console"}, Kind::kListConsoles, 0},
