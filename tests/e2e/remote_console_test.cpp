@@ -122,7 +122,14 @@ TEST_P(RemoteConsoleOnLine, ShowsTheCallersScreenAndForcesOff) {
   StartAtMenu(GetParam());
   auto client = AttachAtMenu();
   client->Type(kF8);
-  client->AwaitText("Minutes till user forced off? [ 60 ] ");
+  // The call began up to a second before: the second may have turned since.
+  ASSERT_TRUE(door->PumpUntil(
+      [&] {
+        return client->Screen().Shows("Minutes till user forced off? [ 60 ] ") ||
+               client->Screen().Shows("Minutes till user forced off? [ 59 ] ");
+      },
+      kPatience))
+      << client->Screen().Dump();
   client->Type("10\r");
   at = door->AwaitCallerText("YOU MUST BE OFF in 10 minutes!", at);
   at = door->AwaitCallerText("Please complete what you are doing within that time", at);
