@@ -112,17 +112,6 @@ long PeakMemoryKb(const DoorFolder& folder, const std::string& door) {
   return peakKb;
 }
 
-// Milliseconds on a processor per page, from schedstat around the pages.
-class CpuPerPage {
- public:
-  explicit CpuPerPage(pid_t pid) : pid_(pid), startNs_(ReadProcStats(pid).runNs) {}
-  double Ms(int pages) const { return (ReadProcStats(pid_).runNs - startNs_) / 1e6 / pages; }
-
- private:
-  pid_t pid_;
-  double startNs_;
-};
-
 struct Row {
   std::string what;
   std::string door;
@@ -270,11 +259,7 @@ int Run(const Options& options) {
   minimal.ReachMenu();
   std::unique_ptr<e2e::ConsoleClient> watcher;
   if (options.consoleAttached) {
-    e2e::ClientLaunch client;
-    client.args = {"--console", "0"};
-    client.consoleDir = doorFolder.Path() + "/.console";
-    watcher = std::make_unique<e2e::ConsoleClient>(door.Run(), client);
-    watcher->AwaitText("SELECT A NUMBER ->");
+    watcher = AttachConsole(door, doorFolder.Path());
     std::printf("with a console attached to the door through its timed pages\n");
   }
   door.OpenFile();

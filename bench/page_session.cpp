@@ -75,6 +75,15 @@ void PrepareFolder(const e2e::DoorFolder& folder, int pages) {
   folder.WriteLines("TUNX1.TXT", e2e::NumberedLines("A review of the album, TUNX1", lines, 72));
 }
 
+std::unique_ptr<e2e::ConsoleClient> AttachConsole(PageSession& door, const std::string& folder) {
+  e2e::ClientLaunch client;
+  client.args = {"--console", "0"};
+  client.consoleDir = folder + "/.console";
+  auto watcher = std::make_unique<e2e::ConsoleClient>(door.Run(), client);
+  watcher->AwaitText("SELECT A NUMBER ->");
+  return watcher;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/console_client.h"
 #include "support/door_folder.h"
 #include "support/door_run.h"
 
@@ -53,6 +55,10 @@ class PageSession {
 // A door folder for a caller in colour on standard input and output, with a review long
 // enough for `pages` pages of the visit.
 void PrepareFolder(const e2e::DoorFolder& folder, int pages);
+
+// A `tunx --console` client watching the door of `folder` (its node 0), once it shows
+// the menu.
+std::unique_ptr<e2e::ConsoleClient> AttachConsole(PageSession& door, const std::string& folder);
 
 // The middle of the values, 0 for none.
 double Median(std::vector<double> values);

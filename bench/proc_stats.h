@@ -18,4 +18,15 @@ struct ProcStats {
 
 ProcStats ReadProcStats(pid_t pid);
 
+// Milliseconds on a processor per page, from schedstat around the pages.
+class CpuPerPage {
+ public:
+  explicit CpuPerPage(pid_t pid) : pid_(pid), startNs_(ReadProcStats(pid).runNs) {}
+  double Ms(int pages) const { return (ReadProcStats(pid_).runNs - startNs_) / 1e6 / pages; }
+
+ private:
+  pid_t pid_;
+  double startNs_;
+};
+
 }  // namespace tunx::bench

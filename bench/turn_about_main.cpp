@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "support/console_client.h"
 #include "support/door_folder.h"
 #include "page_session.h"
 #include "proc_stats.h"
@@ -35,22 +34,17 @@ int Run(const std::string& base, int rounds) {
       doors[k] = std::make_unique<PageSession>(folders[k]->Path(), launch);
       doors[k]->ReachMenu();
     }
-    e2e::ClientLaunch client;
-    client.args = {"--console", "0"};
-    client.consoleDir = folders[2]->Path() + "/.console";
-    e2e::ConsoleClient watcher(doors[2]->Run(), client);
-    watcher.AwaitText("SELECT A NUMBER ->");
-    double cpuAtStart[kDoors];
-    for (int k = 0; k < kDoors; ++k) {
-      doors[k]->OpenFile();
-      cpuAtStart[k] = ReadProcStats(doors[k]->Run().Pid()).runNs;
+    const auto watcher = AttachConsole(*doors[2], folders[2]->Path());
+    std::vector<CpuPerPage> cpu;
+    for (auto& door : doors) {
+      door->OpenFile();
+      cpu.emplace_back(door->Run().Pid());
     }
     for (int page = 0; page < kPages; ++page) {
       for (auto& door : doors) door->NextPage();
     }
     for (int k = 0; k < kDoors; ++k) {
-      const double runNs = ReadProcStats(doors[k]->Run().Pid()).runNs - cpuAtStart[k];
-      cpuMs[k].push_back(runNs / 1e6 / kPages);
+      cpuMs[k].push_back(cpu[k].Ms(kPages));
       for (double ms : doors[k]->Times().pageMs) pageMs[k].push_back(ms);
     }
   }
