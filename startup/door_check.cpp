@@ -186,7 +186,8 @@ int RunCheck(Platform& platform, std::FILE* out) {
     ShowCaller(report, door);
     ShowLine(report, door);
   } catch (const CheckStopped& stop) {
-    if (door.startupStage != StartupStage::kConfiguration) ShowDoorDef(report, door);
+    // DOOR.DEF's items are shown once it has been read whole, never before.
+    if (door.startupStage > StartupStage::kConfiguration) ShowDoorDef(report, door);
     for (const std::string& line : stop.lines) report.Problem(line);
   }
   ShowFiles(report);

@@ -29,6 +29,7 @@ struct HotKeyBinding {
   bool running = false;
 };
 
+// Where start-up is; the stages after kNone come in this order.
 enum class StartupStage {
   kNone,
   kConfiguration,

@@ -115,5 +115,17 @@ TEST_P(DoorCheckTest, SaysWhatTheCallWouldUse) {
 INSTANTIATE_TEST_SUITE_P(Folders, DoorCheckTest, ::testing::ValuesIn(kCheckCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+using DoorCheckAlone = DoorCheckTest;
+
+// A command tail the door cannot take stops the check before DOOR.DEF is read: it lists no
+// DOOR.DEF items it never read.
+TEST_F(DoorCheckAlone, ATailThatStopsTheStartListsNoDoorDef) {
+  host->platform.commandTail = "1E99";
+  EXPECT_EQ(Check(), 4) << printed;
+  EXPECT_EQ(printed.find("DOOR.DEF item"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\nOVERFLOW\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("a call would not start\n"), std::string::npos) << printed;
+}
+
 }  // namespace
 }  // namespace tunx::testing
