@@ -157,8 +157,12 @@ void ShowFiles(Report& report) {
   report.Found("review files", std::to_string(present) + " of " +
                                    std::to_string(ReviewFileNames().size()) + " there");
   const std::string log = files.Resolve(kErrorLog);
-  const bool logThere = access(log.c_str(), F_OK) == 0;
-  if (logThere ? access(log.c_str(), W_OK) == 0 : folderWritable) {
+  struct stat info {};
+  const bool logThere = stat(log.c_str(), &info) == 0;
+  if (logThere && !S_ISREG(info.st_mode)) {
+    // The door appends only to a regular file.
+    report.Warning(std::string(kErrorLog) + " cannot be written: not a regular file");
+  } else if (logThere ? access(log.c_str(), W_OK) == 0 : folderWritable) {
     report.Found(kErrorLog, logThere ? "writable" : "not there yet, can be made");
   } else {
     report.Warning(std::string(kErrorLog) + " cannot be written by user " + UserName());

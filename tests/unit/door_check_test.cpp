@@ -1,5 +1,7 @@
 #include "startup/door_check.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -125,6 +127,24 @@ TEST_F(DoorCheckAlone, ATailThatStopsTheStartListsNoDoorDef) {
   EXPECT_EQ(printed.find("DOOR.DEF item"), std::string::npos) << printed;
   EXPECT_NE(printed.find("\nOVERFLOW\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("a call would not start\n"), std::string::npos) << printed;
+}
+
+// The door logs only to a regular file: a folder or a FIFO named ERRORS.DOR is no log,
+// whatever its modes say.
+TEST_F(DoorCheckAlone, AnErrorLogThatIsNoRegularFileCannotBeWritten) {
+  const std::string log = host->Folder() + "/ERRORS.DOR";
+  const std::function<int()> makers[] = {
+      [&] { return mkdir(log.c_str(), 0777); },
+      [&] { return mkfifo(log.c_str(), 0666); },
+  };
+  for (const auto& make : makers) {
+    ASSERT_EQ(make(), 0);
+    Check();
+    EXPECT_NE(printed.find("warning: ERRORS.DOR cannot be written: not a regular file\n"),
+              std::string::npos)
+        << printed;
+    ASSERT_EQ(remove(log.c_str()), 0);
+  }
 }
 
 }  // namespace
