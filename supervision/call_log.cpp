@@ -56,8 +56,10 @@ std::string NodeText(const DoorState& door) {
 
 // The names the door uses for the caller once the link is set up; the drop file's before.
 std::string CallerText(const DoorState& door) {
-  if (door.callerFirstName.empty()) return door.callerName;
-  return std::string(WithoutBlanks(door.callerFirstName + " " + door.callerLastName, " "));
+  const std::string names = door.callerFirstName.empty()
+                                ? door.callerName
+                                : door.callerFirstName + " " + door.callerLastName;
+  return std::string(WithoutBlanks(names, " "));
 }
 
 std::string LineText(const DoorState& door) {

@@ -10,6 +10,7 @@
 #include "errors/error_trap.h"
 #include "platform/error_report.h"
 #include "reader/menu.h"
+#include "startup/drop_file.h"
 #include "supervision/force_off.h"
 #include "terminal/line_input.h"
 #include "unit/call_test.h"
@@ -135,6 +136,16 @@ TEST_F(CallLogTest, ACallThatNeverStartedKeepsTheSysopsNotes) {
             "\tminutes=0.2\treviews=\tcreated=\tend=error\tstatus=4"
             "\tnote=ERROR WITH PCBoard.SYS FILE: PCBOARD.SYS"
             "\tnote=/dev/ttyS1: in use by another program");
+}
+
+// A call that ends before the drop file's name is split logs the name as the drop file
+// gave it, without the padding the door keeps after it.
+TEST_F(CallLogTest, ACallerNameNotYetSplitIsLoggedWithoutItsPadding) {
+  state = DoorState{};
+  StartCallLog();
+  TakeCallerNameLine("JOHN DOE");
+  EXPECT_NE(CallLogLine(ExitStatus::kError).find("\tcaller=JOHN DOE\t"), std::string::npos)
+      << CallLogLine(ExitStatus::kError);
 }
 
 // The line goes to TUNX.LOG with a Unix line end and to the system log at the level of
