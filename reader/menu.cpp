@@ -143,11 +143,15 @@ std::vector<std::string> ReviewFileNames() {
   return names;
 }
 
-// Asked only of a caller on an 8-bit line whose drop file did not ask for colour. The
-// question itself goes out in colour, so that a caller who can see it knows the answer.
+bool ColorQuestionAsked() {
+  const DoorState& door = Door();
+  return door.graphicsMode != kGraphicsColor && door.eightBitLine == kEightBitLine;
+}
+
+// The question itself goes out in colour, so that a caller who can see it knows the answer.
 void AskColorMode() {
   DoorState& door = Door();
-  if (door.graphicsMode == kGraphicsColor || door.eightBitLine != kEightBitLine) return;
+  if (!ColorQuestionAsked()) return;
   door.savedGraphicsMode = door.graphicsMode;
   door.graphicsMode = kGraphicsColor;
   StartCallClock();

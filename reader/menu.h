@@ -12,6 +12,9 @@ enum class PageAnswer { kContinue, kQuit };
 // The review files the menu offers, in its order.
 std::vector<std::string> ReviewFileNames();
 
+// Whether AskColorMode asks: only a caller on an 8-bit line whose drop file did not ask for
+// colour.
+bool ColorQuestionAsked();
 void AskColorMode();
 [[noreturn]] void ShowTitleScreen();
 [[noreturn]] void RunMainMenu();

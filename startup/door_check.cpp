@@ -86,7 +86,7 @@ void ShowDoorDef(Report& report, const DoorState& door) {
 // The caller's fields as the call would use them: the name after the sysop's is put in
 // and capitalised, the speed with the forced one put in.
 void ShowCaller(Report& report, const DoorState& door) {
-  const bool sysop = door.callerFirstName == "SYSOP";
+  const bool sysop = CallerIsSysop();
   std::string first = sysop ? door.sysopFirstName : door.callerFirstName;
   std::string last = sysop ? door.sysopLastName : door.callerLastName;
   CapitaliseName(first);
@@ -94,14 +94,14 @@ void ShowCaller(Report& report, const DoorState& door) {
   report.Found("drop file", door.dropFilePath + " (kind " + std::string(door.dropFileKind) + ")");
   report.Found("caller", first + " " + last + (sysop ? " (the sysop)" : ""));
   report.Found("speed", std::string(WithoutBlanks(door.connectSpeed)));
-  const bool eightBits = door.lineSettings.starts_with(",N,8");
+  const bool eightBits = door.eightBitLine == kEightBitLine;
   report.Found("line settings", std::string(eightBits ? "8 data bits, no parity"
                                                       : "7 data bits, even parity") +
                                     ", 1 stop bit");
   std::string graphics = "plain text";
   if (door.graphicsMode == kGraphicsColor) {
     graphics = "ANSI colour";
-  } else if (door.eightBitLine == kEightBitLine) {
+  } else if (ColorQuestionAsked()) {
     graphics = "plain text, or colour when the caller answers Y to the colour question";
   }
   report.Found("graphics", graphics);
@@ -118,9 +118,9 @@ void ShowLine(Report& report, const DoorState& door) {
     report.Found("call", "local, the caller's speed is below 1");
     return;
   }
-  const bool sysop = door.callerFirstName == "SYSOP";
-  report.Found("call", sysop ? "remote, or local when the line has no carrier (the sysop)"
-                             : "remote");
+  report.Found("call", CallerIsSysop()
+                           ? "remote, or local when the line has no carrier (the sysop)"
+                           : "remote");
   const std::string& port = LinePort();
   if (std::string problem = PortNameProblem(port); !problem.empty()) {
     report.Problem(StartupReport(ErrorCode::kBadFileNameOrNumber));

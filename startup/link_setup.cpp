@@ -21,7 +21,7 @@ namespace {
 
 // The sysop calling from the BBS's own keyboard has no carrier; from outside, they do.
 void RecogniseSysop(DoorState& door) {
-  if (door.callerFirstName != "SYSOP") return;
+  if (!CallerIsSysop()) return;
   if ((Host().uart.In(door.modemStatusPort) & kCarrierDetectBit) == 0) door.localMode = true;
   door.callerFirstName = door.sysopFirstName;
   door.callerLastName = door.sysopLastName;
@@ -127,6 +127,8 @@ const std::string& LinePort() {
   const DoorState& door = Door();
   return door.socketPort.empty() ? door.comPort : door.socketPort;
 }
+
+bool CallerIsSysop() { return Door().callerFirstName == "SYSOP"; }
 
 bool SpeedMakesTheCallLocal() { return NumberValue(Door().connectSpeed) < 1; }
 

@@ -11,6 +11,8 @@ namespace tunx {
 // drop file is read and closed and the line's settings are worked out, before anything
 // looks at the line.
 struct StartupChecked {};
+// The drop file's caller is the sysop, who is given DOOR.DEF's names.
+bool CallerIsSysop();
 // A caller's speed below 1 (none, 0, LOCAL) is a call at the local keyboard.
 bool SpeedMakesTheCallLocal();
 // The port the line is opened on: the BBS's socket that a DOOR32.SYS names, else DOOR.DEF's
