@@ -196,6 +196,8 @@ int RunCheck(Platform& platform, std::FILE* out) {
   }
   ShowFiles(report);
   platform.files.CloseAll();
+  // The copier refers to the report, which ends here.
+  platform.screen.CopyNotesTo(nullptr);
   return report.End();
 }
 
