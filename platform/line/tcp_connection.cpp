@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -126,23 +127,25 @@ TcpConnection ConnectTcp(const std::string& hostPort, int limitMs) {
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* addresses = nullptr;
-  const int failed = getaddrinfo(target->host.c_str(), target->port.c_str(), &hints, &addresses);
+  addrinfo* found = nullptr;
+  const int failed = getaddrinfo(target->host.c_str(), target->port.c_str(), &hints, &found);
   if (failed != 0) {
     const bool unknown = failed == EAI_NONAME || failed == EAI_NODATA || failed == EAI_FAIL;
-    return Failure(ErrorCode::kBadFileNameOrNumber,
-                   unknown ? "no such host" : std::string(gai_strerror(failed)));
+    // For a system error the errno says what it was; gai_strerror only says that it was one.
+    const char* cause = failed == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(failed);
+    return Failure(ErrorCode::kBadFileNameOrNumber, unknown ? "no such host" : cause);
   }
+  // Freed also when a stop signal ends the door from within the attempts.
+  const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, freeaddrinfo);
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
   int err = ECONNREFUSED;
   int fd = -1;
-  for (const addrinfo* address = addresses; address != nullptr && fd < 0;
+  for (const addrinfo* address = addresses.get(); address != nullptr && fd < 0;
        address = address->ai_next) {
     fd = ConnectTo(*address, deadline, err);
     // The time allowed is used up: the next address would get none.
     if (err == ETIMEDOUT) break;
   }
-  freeaddrinfo(addresses);
   if (fd < 0) return ConnectFailure(err);
   return TcpConnection{fd, 0, ""};
 }

@@ -25,12 +25,12 @@ std::string LockFolder() {
 }
 
 // The pid a lock file holds: ten characters and a line feed as a rule, a binary int as the
-// oldest programs wrote it. 0 when it holds none (anything but a regular file among them:
-// the folder is open to every user, and the open of a FIFO would wait for a writer);
-// nothing when the file is not there.
+// oldest programs wrote it. 0 when it holds none that can be read: one that cannot be
+// opened, and anything but a regular file, a symbolic link too (the folder is open to every
+// user, and the open of a FIFO would wait for a writer); nothing when the file is not there.
 std::optional<pid_t> ReadLockPid(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return errno == ENOENT ? std::nullopt : std::optional<pid_t>(0);
   struct stat info {};
   char buffer[32] = {};
   const ssize_t got = fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
@@ -58,12 +58,9 @@ bool Alive(pid_t pid) {
   return kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// The holder of the lock at `path`, as UucpLockHolder says.
-std::optional<pid_t> HolderOf(const std::string& path) {
-  const std::optional<pid_t> pid = ReadLockPid(path);
-  if (!pid || (*pid != 0 && !Alive(*pid))) return std::nullopt;
-  return pid;
-}
+// Whether a lock holding `pid` (as ReadLockPid reads it) keeps its device: it is stale
+// only when it names a pid and that process has gone.
+bool Holds(pid_t pid) { return pid == 0 || Alive(pid); }
 
 // Writes this process's lock under a name of its own in the folder; returns the name, or
 // empty with errno set.
@@ -99,7 +96,9 @@ std::string UucpLockPath(const std::string& device) {
 std::optional<pid_t> UucpLockHolder(const std::string& device) {
   const std::string path = UucpLockPath(device);
   if (path.empty()) return std::nullopt;
-  return HolderOf(path);
+  const std::optional<pid_t> pid = ReadLockPid(path);
+  if (!pid || !Holds(*pid)) return std::nullopt;
+  return pid;
 }
 
 int UucpLock::Take(const std::string& device) {
@@ -110,7 +109,8 @@ int UucpLock::Take(const std::string& device) {
   const std::string temporary = WriteOwnLock(tried_.substr(0, tried_.find_last_of('/')));
   if (temporary.empty()) return errno;
   int err = EBUSY;
-  // A stale lock is removed and the link tried once more; whoever links first has it.
+  // A stale lock is removed and the link tried once more, as it is when the lock went away
+  // meanwhile; whoever links first has it.
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (link(temporary.c_str(), tried_.c_str()) == 0) {
       held_ = tried_;
@@ -121,8 +121,12 @@ int UucpLock::Take(const std::string& device) {
       err = errno;
       break;
     }
-    if (const std::optional<pid_t> holder = HolderOf(tried_)) {
-      holder_ = *holder;
+    const std::optional<pid_t> pid = ReadLockPid(tried_);
+    // Gone since the link: its holder let it go. Another program may be linking its own
+    // now, which must not be removed.
+    if (!pid) continue;
+    if (Holds(*pid)) {
+      holder_ = *pid;
       break;
     }
     unlink(tried_.c_str());

@@ -96,17 +96,47 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldCase{"NoPid", "garbage\n", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The lock folder is open to every user: a FIFO left under the lock's name, whose open
-// would wait for a writer, is a lock with no pid to read, found at once.
-TEST_F(UucpLockTest, AFifoInTheLocksPlaceIsHeldWithoutWaiting) {
-  ASSERT_EQ(mkfifo(lockFile.c_str(), 0644), 0);
+struct NotALockFileCase {
+  const char* name;
+  // Puts it under the lock's name; `elsewhere` is a free path outside the lock folder.
+  void (*make)(const std::string& lockFile, const std::string& elsewhere);
+};
+
+class NotALockFile : public UucpLockTest, public ::testing::WithParamInterface<NotALockFileCase> {};
+
+// The lock folder is open to every user: what is left under the lock's name that is not a
+// regular file is a lock with no pid to read. It is found at once (the open of a FIFO
+// would wait for a writer) and stays, even a link to a lock whose holder has gone.
+TEST_P(NotALockFile, IsHeldWithoutWaitingAndStays) {
+  support::TempFolder folder("tunx-lock");
+  GetParam().make(lockFile, folder.PathOf("elsewhere"));
+  const std::filesystem::file_type type = std::filesystem::symlink_status(lockFile).type();
   alarm(10);  // a wait in the open ends the test here
   UucpLock lock;
   EXPECT_EQ(lock.Take(pty.SlavePath()), EBUSY);
   EXPECT_EQ(lock.Holder(), 0);
   EXPECT_EQ(UucpLockHolder(pty.SlavePath()), 0);
   alarm(0);
+  EXPECT_EQ(std::filesystem::symlink_status(lockFile).type(), type);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotALockFile,
+    ::testing::Values(
+        NotALockFileCase{"Fifo",
+                         [](const std::string& lockFile, const std::string&) {
+                           ASSERT_EQ(mkfifo(lockFile.c_str(), 0644), 0);
+                         }},
+        NotALockFileCase{"LinkToAStaleLock",
+                         [](const std::string& lockFile, const std::string& elsewhere) {
+                           Write(elsewhere, HdbPid(GonePid()));
+                           std::filesystem::create_symlink(elsewhere, lockFile);
+                         }},
+        NotALockFileCase{"LinkToNothing",
+                         [](const std::string& lockFile, const std::string& elsewhere) {
+                           std::filesystem::create_symlink(elsewhere, lockFile);
+                         }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UucpLockTest, AStaleLockIsTakenOver) {
   Write(lockFile, HdbPid(GonePid()));
