@@ -35,13 +35,8 @@ void Say(const std::string& text) {
 // A connection to the node's socket; -1, with the reason in `why`, when there is none.
 int Connect(int node, std::string& why) {
   const std::string path = ConsoleSocketPath(ConsoleFolder(), node);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) {
-    why = "the console socket's path " + path + " is too long";
-    return -1;
-  }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  sockaddr_un address;
+  if (why = ConsoleSocketAddress(path, address); !why.empty()) return -1;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     why = std::string("no socket: ") + std::strerror(errno);

@@ -1,5 +1,6 @@
 #include "platform/console/console_folder.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,16 @@ std::string ConsoleFolder() { return ConsoleFolder(std::getenv, geteuid()); }
 
 std::string ConsoleSocketPath(const std::string& folder, int node) {
   return folder + "/node" + std::to_string(node) + ".sock";
+}
+
+std::string ConsoleSocketAddress(const std::string& path, sockaddr_un& address) {
+  address = sockaddr_un{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    return "the console socket's path " + path + " is too long";
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return {};
 }
 
 std::string PrepareConsoleFolder(const std::string& folder, uid_t uid) {

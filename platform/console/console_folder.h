@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/un.h>
 
 #include <functional>
 #include <string>
@@ -17,6 +18,9 @@ std::string ConsoleFolder(const EnvironmentReader& env, uid_t uid);
 // The folder of the running program's user and environment.
 std::string ConsoleFolder();
 std::string ConsoleSocketPath(const std::string& folder, int node);
+// Fills `address` with the Unix socket at `path`. Empty when the path fits in one;
+// otherwise why not, for the sysop.
+std::string ConsoleSocketAddress(const std::string& path, sockaddr_un& address);
 
 // Makes the folder (mode 0700) when it is missing; then, whether it is missing or not,
 // makes sure it is a folder of `uid` that nobody else may enter. Empty when it may be

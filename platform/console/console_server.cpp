@@ -41,10 +41,8 @@ std::string ConsoleServer::Open(const std::string& folder, int node) {
   uid_ = geteuid();
   if (std::string why = PrepareConsoleFolder(folder, uid_); !why.empty()) return why;
   const std::string path = ConsoleSocketPath(folder, node);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return "the console socket's path " + path + " is too long";
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  sockaddr_un address;
+  if (std::string why = ConsoleSocketAddress(path, address); !why.empty()) return why;
   // The lock tells a second door on the node that the socket is not stale but this door's.
   const std::string lockPath = folder + "/node" + std::to_string(node) + ".lock";
   lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
