@@ -203,14 +203,7 @@ int ListConsoles() {
   std::vector<int> nodes;
   if (DIR* dir = opendir(folder.c_str())) {
     while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (!name.starts_with("node") || !name.ends_with(".sock")) continue;
-      const std::string number = name.substr(4, name.size() - 9);
-      if (number.empty() || number.size() > 6 ||
-          number.find_first_not_of("0123456789") != std::string::npos) {
-        continue;
-      }
-      nodes.push_back(std::stoi(number));
+      if (const std::optional<int> node = NodeOfSocketName(entry->d_name)) nodes.push_back(*node);
     }
     closedir(dir);
   }

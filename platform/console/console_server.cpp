@@ -44,7 +44,7 @@ std::string ConsoleServer::Open(const std::string& folder, int node) {
   sockaddr_un address;
   if (std::string why = ConsoleSocketAddress(path, address); !why.empty()) return why;
   // The lock tells a second door on the node that the socket is not stale but this door's.
-  const std::string lockPath = folder + "/node" + std::to_string(node) + ".lock";
+  const std::string lockPath = ConsoleLockPath(folder, node);
   lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lockFd_ < 0) return "the console lock " + lockPath + " cannot be opened: " + std::strerror(errno);
   if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
