@@ -181,9 +181,9 @@ int AttachConsole(int node) {
   Console console(screen);
   if (!console.Start()) {
     close(fd);
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-      Say("--console needs a terminal on standard input and output");
-    }
+    // On a terminal, it has no description that can draw the console.
+    const std::string& standIn = console.StandInNote();
+    Say(!standIn.empty() ? standIn : "--console needs a terminal on standard input and output");
     return 1;
   }
   std::string notice;

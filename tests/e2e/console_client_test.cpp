@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/console/console_folder.h"
+#include "platform/console/console_wire.h"
+#include "platform/console/local_screen.h"
+#include "support/child_process.h"
 #include "support/console_client.h"
 #include "support/temp_folder.h"
 #include "support/unique_fd.h"
@@ -45,6 +52,66 @@ std::vector<support::UniqueFd> FillQueue(const std::string& path) {
   }
   ADD_FAILURE() << "the queue of " << path << " did not fill: " << std::strerror(errno);
   return queued;
+}
+
+// Plays a door that answers the first console to connect with a blank screen and then
+// parts; gives up when none connects within the harness's patience.
+void AnswerOnce(int listener) {
+  pollfd entry{listener, POLLIN, 0};
+  if (poll(&entry, 1, static_cast<int>(kPatience.count())) != 1) return;
+  const support::UniqueFd peer(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+  const std::string frame = console_wire::Frame(console_wire::kScreen,
+                                                console_wire::ScreenPayload(LocalScreen()));
+  (void)!write(peer.Get(), frame.data(), frame.size());
+}
+
+bool CanHideTerminalDescriptions() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(support::HideTerminalDescriptions() ? 0 : 1);
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && support::ExitStatusOf(status) == 0;
+}
+
+// When the console cannot start on what the client was given, after the door has
+// answered, the sysop is told why: no terminal, or none of the terminal descriptions
+// (the terminal's own, then the stand-ins) there.
+TEST(ConsoleClientAlone, SaysWhyTheConsoleCannotStart) {
+  const bool canHide = CanHideTerminalDescriptions();
+  struct {
+    const char* what;
+    bool onTerminal;
+    bool withoutDescriptions;
+    const char* says;
+  } cases[] = {
+      {"no terminal", false, false,
+       "tunx: --console needs a terminal on standard input and output\n"},
+      {"no description", true, true,
+       "tunx: no terminal description here can draw the console for TERM=xterm; set TERM "
+       "to xterm-256color or vt100\r\n"},
+  };
+  for (const auto& c : cases) {
+    if (c.withoutDescriptions && !canHide) continue;
+    const support::TempFolder consoles("tunx-consoles");
+    const support::UniqueFd listener = Listen(consoles.PathOf("node7.sock"), 1);
+    ASSERT_TRUE(listener.IsOpen());
+    std::thread door(AnswerOnce, listener.Get());
+    ClientLaunch launch;
+    launch.args = {"--console", "7"};
+    launch.consoleDir = consoles.Path();
+    launch.onTerminal = c.onTerminal;
+    launch.withoutTerminalDescriptions = c.withoutDescriptions;
+    const ClientResult result = RunClientToEnd(launch);
+    door.join();
+    if (c.withoutDescriptions && result.status == 0) {
+      GTEST_SKIP() << "curses here finds terminal descriptions beyond the hidden folders";
+    }
+    EXPECT_EQ(result.status, 1) << c.what << ": " << result.output;
+    EXPECT_NE(result.output.find(c.says), std::string::npos) << c.what << ": " << result.output;
+  }
+  if (!canHide) {
+    GTEST_SKIP() << "no mount namespace here to hide the terminal descriptions in (needs "
+                    "root); only the case without a terminal ran";
+  }
 }
 
 // A door that is stopped or stuck takes no connection; once its queue is full, attaching
