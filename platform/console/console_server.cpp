@@ -14,6 +14,7 @@
 
 #include "platform/console/console_folder.h"
 #include "platform/console/console_wire.h"
+#include "platform/console/keyboard.h"
 
 namespace tunx {
 namespace {
@@ -149,8 +150,9 @@ bool ConsoleServer::AfterWait(const pollfd* fds, std::size_t count) {
           message->payload.size() <= 2) {
         keys_.PushKey(message->payload);
       } else if (message->type == console_wire::kHotKeys && message->payload.size() == 1) {
-        for (unsigned bit = 1; bit <= 4; bit <<= 1) {
-          if ((static_cast<unsigned char>(message->payload[0]) & bit) != 0) keys_.PushHotKey(bit);
+        const unsigned hotKeys = static_cast<unsigned char>(message->payload[0]);
+        for (const unsigned key : {kHotKeyF8, kHotKeyF9, kHotKeyF10}) {
+          if ((hotKeys & key) != 0) keys_.PushHotKey(key);
         }
       }
     }
@@ -200,8 +202,8 @@ bool ConsoleServer::Read(Peer& peer) {
 
 void ConsoleServer::Attach(Peer& peer) {
   if (Attached()) {
-    Part(attached_, "node " + std::to_string(node_) +
-                        "'s console was taken over by another tunx --console");
+    Dismiss(attached_, "node " + std::to_string(node_) +
+                           "'s console was taken over by another tunx --console");
   }
   attached_ = std::move(peer);
   peer = Peer{};
@@ -209,8 +211,7 @@ void ConsoleServer::Attach(Peer& peer) {
   Flush();
 }
 
-void ConsoleServer::Part(Peer& peer, const std::string& notice) {
-  // After what is left of a screen it was being sent.
+void ConsoleServer::Dismiss(Peer& peer, const std::string& notice) {
   peer.out += console_wire::Frame(console_wire::kNotice, notice);
   Send(peer);
   Drop(peer);
