@@ -99,10 +99,12 @@ void UndoAppend(int fd, std::size_t written) {
 
 }  // namespace
 
-std::string UserName() {
-  const passwd* user = getpwuid(geteuid());
-  return user != nullptr ? user->pw_name : std::to_string(geteuid());
+std::string UserName(uid_t uid) {
+  const passwd* user = getpwuid(uid);
+  return user != nullptr ? user->pw_name : std::to_string(uid);
 }
+
+std::string UserName() { return UserName(geteuid()); }
 
 Files::Files(std::string root) : root_(std::move(root)) {}
 
