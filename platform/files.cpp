@@ -53,8 +53,8 @@ constexpr char kNotARegularFile[] = "not a regular file";
 
 // A log is only ever a regular file: a FIFO, a device or a socket in its place (or a link to
 // one) would block the door or swallow its lines; a terminal there never becomes the door's
-// own. Returns the descriptor, opened for appending and blocking again, or -1 with why in
-// `why`.
+// own. Returns the descriptor, opened for appending, or -1 with why in `why`. It stays
+// non-blocking, which a regular file's writes pay no heed to.
 int OpenLog(const std::string& path, std::string& why) {
   const int fd = Open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY, 0644);
   if (fd < 0) {
@@ -63,13 +63,10 @@ int OpenLog(const std::string& path, std::string& why) {
     return -1;
   }
   struct stat info {};
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (::fstat(fd, &info) != 0 || flags < 0) {
+  if (::fstat(fd, &info) != 0) {
     why = std::strerror(errno);
   } else if (!S_ISREG(info.st_mode)) {
     why = kNotARegularFile;
-  } else if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    why = std::strerror(errno);
   } else {
     return fd;
   }
@@ -102,10 +99,12 @@ void UndoAppend(int fd, std::size_t written) {
 
 }  // namespace
 
-std::string UserName() {
-  const passwd* user = getpwuid(geteuid());
-  return user != nullptr ? user->pw_name : std::to_string(geteuid());
+std::string UserName(uid_t uid) {
+  const passwd* user = getpwuid(uid);
+  return user != nullptr ? user->pw_name : std::to_string(uid);
 }
+
+std::string UserName() { return UserName(geteuid()); }
 
 Files::Files(std::string root) : root_(std::move(root)) {}
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -28,8 +30,9 @@ enum class InputKind { kAny, kRegularFile };
 
 class FileInput;
 
-// The name of the user the door runs as (its number when it has none), for the sysop's
-// lines that say who lacks a permission.
+// The name of a user (its number when it has none), for the sysop's lines that say who
+// lacks a permission or owns a device; without a uid, of the user the door runs as.
+std::string UserName(uid_t uid);
 std::string UserName();
 
 class Files {

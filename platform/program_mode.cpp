@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/console/console_client.h"
+#include "platform/console/console_folder.h"
 
 namespace tunx {
 namespace {
@@ -30,10 +31,6 @@ constexpr const char* kUsage =
 
 constexpr int kWrongUseStatus = 2;
 
-bool IsNumber(const std::string& text) {
-  return !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
 }  // namespace
 
 ProgramMode ChooseMode(const std::vector<std::string>& args) {
@@ -46,10 +43,11 @@ ProgramMode ChooseMode(const std::vector<std::string>& args) {
   if (option == "--help" && extra == 0) return {Kind::kHelp, 0, {}};
   if (option == "--version" && extra == 0) return {Kind::kVersion, 0, {}};
   if (option == "--console" && extra == 0) return {Kind::kListConsoles, 0, {}};
-  if (option == "--console" && extra == 1 && IsNumber(args[1])) {
-    return {Kind::kAttachConsole, std::stoi(args[1]), {}};
+  if (option == "--console") {
+    const std::optional<int> node = extra == 1 ? NodeNumber(args[1]) : std::nullopt;
+    if (node) return {Kind::kAttachConsole, *node, {}};
+    return {Kind::kWrongUse, 0, "--console takes one node number"};
   }
-  if (option == "--console") return {Kind::kWrongUse, 0, "--console takes one node number"};
   if (option == "--help" || option == "--version") {
     return {Kind::kWrongUse, 0, option + " takes nothing after it"};
   }

@@ -1,6 +1,7 @@
 #include "platform/console/console_client.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -32,26 +33,34 @@ void Say(const std::string& text) {
   std::fflush(stderr);
 }
 
+std::string NoAnswer(int node) {
+  return "node " + std::to_string(node) + "'s door does not answer";
+}
+
 // A connection to the node's socket; -1, with the reason in `why`, when there is none.
 int Connect(int node, std::string& why) {
   const std::string path = ConsoleSocketPath(ConsoleFolder(), node);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) {
-    why = "the console socket's path " + path + " is too long";
-    return -1;
-  }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address;
+  if (why = ConsoleSocketAddress(path, address); !why.empty()) return -1;
+  // A door that is stopped or stuck takes no connection, and once its queue is full a
+  // connect that waited would wait for it for ever: this one fails at once instead.
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     why = std::string("no socket: ") + std::strerror(errno);
     return -1;
   }
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+  // Connected, it blocks again: the client sends whole messages, waiting for room, and
+  // polls for the door's answers.
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+      fcntl(fd, F_SETFL, 0) == 0) {
+    return fd;
+  }
   const int err = errno;
   close(fd);
   const std::string n = std::to_string(node);
-  if (err == ENOENT) {
+  if (err == EAGAIN) {
+    why = NoAnswer(node);
+  } else if (err == ENOENT) {
     why = "no door offers a console on node " + n + " (nothing at " + path + ")";
   } else if (err == ECONNREFUSED) {
     why = "no door offers a console on node " + n + " (" + path + " is left over from one)";
@@ -161,8 +170,7 @@ int AttachConsole(int node) {
   if (!first || first->type != console_wire::kScreen ||
       !console_wire::ShowScreenPayload(first->payload, screen)) {
     close(fd);
-    Say(first && first->type == console_wire::kNotice ? first->payload
-                                                       : "node " + n + "'s door does not answer");
+    Say(first && first->type == console_wire::kNotice ? first->payload : NoAnswer(node));
     return 1;
   }
   if (const int err = InstallStopSignals(NoteStop); err != 0) {
@@ -173,9 +181,9 @@ int AttachConsole(int node) {
   Console console(screen);
   if (!console.Start()) {
     close(fd);
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-      Say("--console needs a terminal on standard input and output");
-    }
+    // On a terminal, it has no description that can draw the console.
+    const std::string& standIn = console.StandInNote();
+    Say(!standIn.empty() ? standIn : "--console needs a terminal on standard input and output");
     return 1;
   }
   std::string notice;
@@ -208,14 +216,7 @@ int ListConsoles() {
   std::vector<int> nodes;
   if (DIR* dir = opendir(folder.c_str())) {
     while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (!name.starts_with("node") || !name.ends_with(".sock")) continue;
-      const std::string number = name.substr(4, name.size() - 9);
-      if (number.empty() || number.size() > 6 ||
-          number.find_first_not_of("0123456789") != std::string::npos) {
-        continue;
-      }
-      nodes.push_back(std::stoi(number));
+      if (const std::optional<int> node = NodeOfSocketName(entry->d_name)) nodes.push_back(*node);
     }
     closedir(dir);
   }

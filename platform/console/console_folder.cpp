@@ -1,14 +1,25 @@
 #include "platform/console/console_folder.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
 namespace tunx {
 namespace {
+
+constexpr std::string_view kNodePrefix = "node";
+constexpr std::string_view kSocketEnd = ".sock";
+constexpr std::string_view kLockEnd = ".lock";
+constexpr std::size_t kMostNodeDigits = 6;
+
+std::string NodeFile(const std::string& folder, int node, std::string_view end) {
+  return folder + "/" + std::string(kNodePrefix) + std::to_string(node) + std::string(end);
+}
 
 bool Set(const char* value) { return value != nullptr && *value != '\0'; }
 
@@ -32,7 +43,38 @@ std::string ConsoleFolder(const EnvironmentReader& env, uid_t uid) {
 std::string ConsoleFolder() { return ConsoleFolder(std::getenv, geteuid()); }
 
 std::string ConsoleSocketPath(const std::string& folder, int node) {
-  return folder + "/node" + std::to_string(node) + ".sock";
+  return NodeFile(folder, node, kSocketEnd);
+}
+
+std::string ConsoleLockPath(const std::string& folder, int node) {
+  return NodeFile(folder, node, kLockEnd);
+}
+
+std::optional<int> NodeOfSocketName(std::string_view name) {
+  if (!name.starts_with(kNodePrefix) || !name.ends_with(kSocketEnd)) return std::nullopt;
+  name.remove_prefix(kNodePrefix.size());
+  name.remove_suffix(kSocketEnd.size());
+  return NodeNumber(name);
+}
+
+std::optional<int> NodeNumber(std::string_view text) {
+  if (text.empty() || text.size() > kMostNodeDigits ||
+      text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  int node = 0;
+  std::from_chars(text.data(), text.data() + text.size(), node);
+  return node;
+}
+
+std::string ConsoleSocketAddress(const std::string& path, sockaddr_un& address) {
+  address = sockaddr_un{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    return "the console socket's path " + path + " is too long";
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return {};
 }
 
 std::string PrepareConsoleFolder(const std::string& folder, uid_t uid) {

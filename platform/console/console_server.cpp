@@ -14,6 +14,7 @@
 
 #include "platform/console/console_folder.h"
 #include "platform/console/console_wire.h"
+#include "platform/console/keyboard.h"
 
 namespace tunx {
 namespace {
@@ -41,12 +42,10 @@ std::string ConsoleServer::Open(const std::string& folder, int node) {
   uid_ = geteuid();
   if (std::string why = PrepareConsoleFolder(folder, uid_); !why.empty()) return why;
   const std::string path = ConsoleSocketPath(folder, node);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return "the console socket's path " + path + " is too long";
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  sockaddr_un address;
+  if (std::string why = ConsoleSocketAddress(path, address); !why.empty()) return why;
   // The lock tells a second door on the node that the socket is not stale but this door's.
-  const std::string lockPath = folder + "/node" + std::to_string(node) + ".lock";
+  const std::string lockPath = ConsoleLockPath(folder, node);
   lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lockFd_ < 0) return "the console lock " + lockPath + " cannot be opened: " + std::strerror(errno);
   if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
@@ -151,8 +150,9 @@ bool ConsoleServer::AfterWait(const pollfd* fds, std::size_t count) {
           message->payload.size() <= 2) {
         keys_.PushKey(message->payload);
       } else if (message->type == console_wire::kHotKeys && message->payload.size() == 1) {
-        for (unsigned bit = 1; bit <= 4; bit <<= 1) {
-          if ((static_cast<unsigned char>(message->payload[0]) & bit) != 0) keys_.PushHotKey(bit);
+        const unsigned hotKeys = static_cast<unsigned char>(message->payload[0]);
+        for (const unsigned key : {kHotKeyF8, kHotKeyF9, kHotKeyF10}) {
+          if ((hotKeys & key) != 0) keys_.PushHotKey(key);
         }
       }
     }
@@ -202,8 +202,8 @@ bool ConsoleServer::Read(Peer& peer) {
 
 void ConsoleServer::Attach(Peer& peer) {
   if (Attached()) {
-    Part(attached_, "node " + std::to_string(node_) +
-                        "'s console was taken over by another tunx --console");
+    Dismiss(attached_, "node " + std::to_string(node_) +
+                           "'s console was taken over by another tunx --console");
   }
   attached_ = std::move(peer);
   peer = Peer{};
@@ -211,8 +211,7 @@ void ConsoleServer::Attach(Peer& peer) {
   Flush();
 }
 
-void ConsoleServer::Part(Peer& peer, const std::string& notice) {
-  // After what is left of a screen it was being sent.
+void ConsoleServer::Dismiss(Peer& peer, const std::string& notice) {
   peer.out += console_wire::Frame(console_wire::kNotice, notice);
   Send(peer);
   Drop(peer);

@@ -29,7 +29,7 @@ class ConsoleServer {
   // Offers node's console in the folder. Empty when it is offered; otherwise why not.
   std::string Open(const std::string& folder, int node);
   bool IsOpen() const { return listenFd_ >= 0; }
-  // Parts from every console and takes the socket away. Safe to call more than once.
+  // Lets every console go and takes the socket away. Safe to call more than once.
   void Close();
   // The call, for listings: the caller's name and the time the call began.
   void SetCall(std::string caller, std::string since);
@@ -61,10 +61,13 @@ class ConsoleServer {
   };
 
   void Accept();
-  // Reads what the peer sent and acts on it; false when the peer has gone.
+  // Takes in what the peer has sent; false when it has gone or sent more than a console
+  // ever does.
   bool Read(Peer& peer);
   void Attach(Peer& peer);
-  void Part(Peer& peer, const std::string& notice);
+  // Sends the peer the notice, after what is left of a screen it was being sent, and
+  // lets it go.
+  void Dismiss(Peer& peer, const std::string& notice);
   void Drop(Peer& peer);
   // Hands the system what it takes of the peer's queue; false when the peer has gone.
   bool Send(Peer& peer);

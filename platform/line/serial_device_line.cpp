@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -29,11 +28,9 @@ std::string PermissionCause(const std::string& path) {
   struct stat device {};
   if (stat(path.c_str(), &device) != 0) return "permission denied";
   if ((device.st_mode & S_IRWXG) == 0) {
-    const passwd* owner = getpwuid(device.st_uid);
-    const std::string name = owner != nullptr ? owner->pw_name : std::to_string(device.st_uid);
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(device.st_mode & 07777));
-    return "permission denied, only " + name + " may open it (mode " + mode +
+    return "permission denied, only " + UserName(device.st_uid) + " may open it (mode " + mode +
            "): give it to the dialout group with chgrp dialout " + path + " and chmod 660 " +
            path + " (or a udev rule), then adduser " + UserName() + " dialout";
   }

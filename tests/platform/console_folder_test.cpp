@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "support/temp_folder.h"
@@ -38,6 +39,24 @@ TEST(ConsoleFolder, FollowsTheVariablesInTurn) {
 
 // As tmux: a missing folder is made for the door's user alone; one that is not a folder,
 // is another user's or is open to others is refused, with the reason.
+// The listing finds the nodes by the names of their sockets, and takes nothing else in
+// the folder (the locks, a number too long for a node, other files) for one.
+TEST(ConsoleFolder, ASocketsNameGivesItsNode) {
+  struct {
+    const char* name;
+    std::optional<int> node;
+  } cases[] = {
+      {"node1.sock", 1},           {"node007.sock", 7},      {"node999999.sock", 999999},
+      {"node1000000.sock", {}},    {"node.sock", {}},        {"node-1.sock", {}},
+      {"node+1.sock", {}},         {"node 1.sock", {}},      {"node1x.sock", {}},
+      {"node1.lock", {}},          {"node1.sock.old", {}},   {"xnode1.sock", {}},
+      {"Node1.sock", {}},          {".", {}},                {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NodeOfSocketName(c.name), c.node) << c.name;
+  const std::string path = ConsoleSocketPath("/tmp/tunx-1001", 42);
+  EXPECT_EQ(NodeOfSocketName(path.substr(path.rfind('/') + 1)), 42) << path;
+}
+
 TEST(ConsoleFolder, IsMadeOrRefused) {
   const support::TempFolder base("tunx-console-folder");
   const std::string made = base.PathOf("made");

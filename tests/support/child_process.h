@@ -2,7 +2,9 @@
 
 #include <grp.h>
 #include <linux/capability.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -47,6 +49,22 @@ inline bool BecomeUser(uid_t uid, bool overrideModes) {
   data[0].effective = data[0].permitted = data[0].inheritable = bit;
   if (syscall(SYS_capset, &header, data) != 0) return false;
   return prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_DAC_OVERRIDE, 0, 0) == 0;
+}
+
+// In the forked child: a mount namespace of its own in which empty folders lie over the
+// system's terminal descriptions, as on a machine that has none for any type. Needs root.
+inline bool HideTerminalDescriptions() {
+  if (unshare(CLONE_NEWNS) != 0 ||
+      mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return false;
+  }
+  for (const char* folder :
+       {"/etc/terminfo", "/lib/terminfo", "/usr/lib/terminfo", "/usr/share/terminfo"}) {
+    if (access(folder, F_OK) == 0 && mount("none", folder, "tmpfs", MS_RDONLY, nullptr) != 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The exit status of a child as a shell gives it: 128 and the signal for one that a signal

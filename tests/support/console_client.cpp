@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "support/child_process.h"
+#include "support/unique_fd.h"
 
 namespace tunx::e2e {
 namespace {
@@ -35,6 +37,7 @@ pid_t Spawn(const ClientLaunch& launch, int in, int out, int controlling) {
     support::TakeEnds(controlling, in, out, out);
     closefrom(3);
     if (!launch.folder.empty() && chdir(launch.folder.c_str()) != 0) _exit(126);
+    if (launch.withoutTerminalDescriptions && !support::HideTerminalDescriptions()) _exit(126);
     if (launch.uid && !support::BecomeUser(*launch.uid, launch.overrideModes)) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -130,23 +133,34 @@ std::optional<int> ConsoleClient::AwaitExit(Millis limit) {
 void ConsoleClient::Signal(int signalNumber) const { kill(pid_, signalNumber); }
 
 ClientResult RunClientToEnd(const ClientLaunch& launch) {
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const pid_t pid = Spawn(launch, devNull, out[1], -1);
-  close(out[1]);
-  close(devNull);
+  // The end the client's output is read from: the terminal's master, or the pipe's.
+  std::optional<support::PtyPair> terminal;
+  support::UniqueFd from;
+  pid_t pid = -1;
+  if (launch.onTerminal) {
+    terminal.emplace(kRows, kCols);
+    pid = Spawn(launch, terminal->Slave(), terminal->Slave(), terminal->Slave());
+    terminal->CloseSlave();
+  } else {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    from.Reset(out[0]);
+    const support::UniqueFd into(out[1]);
+    const support::UniqueFd devNull(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    pid = Spawn(launch, devNull.Get(), into.Get(), -1);
+  }
+  const int fd = terminal ? terminal->Master() : from.Get();
   ClientResult result;
   const Clock::time_point deadline = Clock::now() + kPatience;
   char buffer[4096];
   for (;;) {
-    pollfd entry{out[0], POLLIN, 0};
+    pollfd entry{fd, POLLIN, 0};
     if (poll(&entry, 1, MillisUntil(deadline)) <= 0) break;
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    // The terminal's end (EIO) or the pipe's once the client has gone.
+    const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n <= 0) break;
     result.output.append(buffer, static_cast<std::size_t>(n));
   }
-  close(out[0]);
   int status = 0;
   if (Clock::now() >= deadline) kill(pid, SIGKILL);
   if (waitpid(pid, &status, 0) == pid) result.status = support::ExitStatusOf(status);

@@ -30,6 +30,11 @@ struct ClientLaunch {
   // of the peer's user stands in the way.
   std::optional<uid_t> uid;
   bool overrideModes = false;
+  // RunClientToEnd: on a pseudo-terminal of its own, as standard input, output and error,
+  // instead of no input and a pipe.
+  bool onTerminal = false;
+  // Where the system's terminal descriptions are hidden (HideTerminalDescriptions).
+  bool withoutTerminalDescriptions = false;
 };
 
 class ConsoleClient {
@@ -69,8 +74,8 @@ class ConsoleClient {
 };
 
 // Runs `tunx ARGS` to its end with standard output and error captured, as a sysop's shell
-// does (the listing); gives the exit status and the output. A client still running after
-// the harness's patience is killed.
+// does (the listing), or on a terminal (launch.onTerminal); gives the exit status and the
+// output. A client still running after the harness's patience is killed.
 struct ClientResult {
   int status = -1;
   std::string output;
