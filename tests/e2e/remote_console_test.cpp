@@ -374,6 +374,8 @@ long CpuTicks(pid_t pid) {
 TEST_F(RemoteConsole, ADoorOutOfDescriptorsDoesNotSpinOnAConsoleItCannotTake) {
   StartAtMenu();
   const int inUse = LowestFreeDescriptor(door->Pid());
+  // Gone first, so that the node's console is free for the door measured.
+  door.reset();
   StartAtMenu(kLineCases[1], {{RLIMIT_NOFILE, static_cast<rlim_t>(inUse)}});
   const support::UniqueFd console(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_un address{};
