@@ -71,7 +71,7 @@ const SysopCase kSysopCases[] = {
      [](DoorFolder& folder, DoorDef&, SysDropFile&) { folder.Write("DOOR.DEF", "\r\n"); },
      {"Error > 62 File >TUNX Reader Date >*",
       "DOOR.DEF has 0 of its 7 items: item 1 (the sysop's first name) is missing"}},
-    // The Part's behaviour stays (the minutes count as 0 and the time is up at once); the
+    // The door's behaviour stays (the minutes count as 0 and the time is up at once); the
     // sysop learns why.
     {"MinutesThatAreNoNumber",
      [](DoorFolder& folder, DoorDef& def, SysDropFile& sys) {
