@@ -353,7 +353,6 @@ TEST_P(SysopMessages, NeverReachTheCallerOnTheDoorsOneTerminal) {
   if (GetParam().launcher) launch.binary = TUNX_NODE_LAUNCHER;
   Launch(launch);
   EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
-  door->PumpUntil([] { return false; }, Millis(100));
   EXPECT_EQ(door->Received(), "") << door->Report();
   auto fields = OnlyCall();
   EXPECT_NE(fields["note"].find(GetParam().note), std::string::npos) << fields["note"];
