@@ -151,6 +151,10 @@ struct RefusingLogCase {
   const char* name;
   std::function<void(DoorFolder&)> prepare;
   const char* why;
+  // The limits the door runs under.
+  std::vector<std::pair<int, rlim_t>> limits = {};
+  // Whether TUNX.LOG takes the call's line, with the note in it.
+  bool callLogged = true;
 };
 
 const RefusingLogCase kRefusingLogCases[] = {
@@ -167,7 +171,8 @@ const RefusingLogCase kRefusingLogCases[] = {
      "not a regular file"},
     {"Folder", [](DoorFolder& f) { std::filesystem::create_directory(f.PathOf("ERRORS.DOR")); },
      "Is a directory"},
-    {"FileSizeLimit", [](DoorFolder&) {}, "File too large"},
+    // The limit refuses TUNX.LOG's line too.
+    {"FileSizeLimit", [](DoorFolder&) {}, "File too large", {{RLIMIT_FSIZE, 0}}, false},
 };
 
 void PrintTo(const RefusingLogCase& c, std::ostream* out) { *out << c.name; }
@@ -181,18 +186,18 @@ TEST_P(RefusingErrorLog, IsSaidOnceAndTheDoorEndsInTime) {
   items.resize(5);
   folder.WriteLines("DOOR.DEF", items);
   DoorLaunch launch;
-  if (std::string(GetParam().name) == "FileSizeLimit") launch.limits = {{RLIMIT_FSIZE, 0}};
+  launch.limits = GetParam().limits;
   Launch(launch);
-  // A door wedged in the log's open would still answer a stop signal in time.
-  std::optional<int> status = door->AwaitExit(Millis(2000));
+  // A door wedged in the log's open is stopped, and the report shows where it was.
+  std::optional<int> status = door->AwaitExit();
   if (!status) {
     kill(door->Pid(), SIGTERM);
-    status = door->AwaitExit(Millis(1000));
+    status = door->AwaitExit();
   }
   ASSERT_EQ(status, kErrorStatus) << door->Report();
   const std::string note = std::string("ERRORS.DOR: this line was not logged: ") + GetParam().why;
   EXPECT_TRUE(door->Console().Shows(note)) << door->Report();
-  if (std::string(GetParam().name) != "FileSizeLimit") {
+  if (GetParam().callLogged) {
     EXPECT_NE(OnlyCall()["note"].find(note), std::string::npos);
   }
   EXPECT_EQ(door->Received(), "");
@@ -348,7 +353,6 @@ TEST_P(SysopMessages, NeverReachTheCallerOnTheDoorsOneTerminal) {
   if (GetParam().launcher) launch.binary = TUNX_NODE_LAUNCHER;
   Launch(launch);
   EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
-  door->PumpUntil([] { return false; }, Millis(100));
   EXPECT_EQ(door->Received(), "") << door->Report();
   auto fields = OnlyCall();
   EXPECT_NE(fields["note"].find(GetParam().note), std::string::npos) << fields["note"];

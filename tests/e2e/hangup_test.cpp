@@ -4,10 +4,12 @@
 #include <string>
 
 #include "e2e/door_call_fixture.h"
-#include "e2e/loopback_listener.h"
+#include "support/loopback_listener.h"
 
 namespace tunx::e2e {
 namespace {
+
+using support::LoopbackListener;
 
 constexpr int kCarrierLost = 1;
 constexpr Millis kHangUpEnd{1000};
@@ -59,6 +61,7 @@ class CallOnAnyLine : public DoorCallTest {
     launch.telnet = line == CallerLine::kStdioSocket;
     if (line == CallerLine::kTcpPort) {
       bbs = std::make_unique<LoopbackListener>();
+      ASSERT_TRUE(bbs->Listening()) << "cannot listen on the loopback interface";
       launch.tcpListener = bbs->Fd();
       launch.environment = {"TUNX_COM1=tcp:127.0.0.1:" + std::to_string(bbs->Port())};
     }

@@ -47,7 +47,6 @@ TEST_F(LineLock, ASecondDoorOnTheLineSaysWhichProgramHasIt) {
   second.environment = {"TUNX_COM1=" + door->CallerSlavePath()};
   DoorRun other(folder.Path(), second);
   EXPECT_EQ(other.AwaitExit(), kErrorStatus) << other.Report();
-  other.PumpUntil([] { return false; }, Millis{0});
   EXPECT_EQ(other.ErrorOutput(), "tunx: ERRROR WITH RBBS's MESSAGE FILE PCBOARD.SYS\ntunx: " +
                                      door->CallerSlavePath() +
                                      ": in use by another program (pid " +
@@ -57,7 +56,6 @@ TEST_F(LineLock, ASecondDoorOnTheLineSaysWhichProgramHasIt) {
   second.args = {"--check"};
   DoorRun check(folder.Path(), second);
   EXPECT_EQ(check.AwaitExit(), kErrorStatus) << check.Report();
-  check.PumpUntil([] { return false; }, Millis{0});
   EXPECT_NE(check.Received().find("\nERRROR WITH RBBS's MESSAGE FILE PCBOARD.SYS\n" +
                                   door->CallerSlavePath() + ": in use by another program (pid " +
                                   std::to_string(door->Pid()) + ")\na call would not start\n"),

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "e2e/door_call_fixture.h"
-#include "e2e/loopback_listener.h"
+#include "support/loopback_listener.h"
 
 // The per-node launcher, as a BBS that starts every node's doors from one directory runs
 // it: each node in a directory of its own, whose DOOR.DEF names that node's drop file.
 namespace tunx::e2e {
 namespace {
+
+using support::LoopbackListener;
 
 constexpr int kErrorStatus = 4;
 
@@ -98,6 +100,7 @@ TEST_F(NodeLauncher, APortFromTheBbsIsWhereTheNodesDoorMeetsTheCaller) {
   ASSERT_NO_FATAL_FAILURE(SetUpNode("1", folder.PathOf("bbs/drop,a/node1/DOOR.SYS")));
   folder.WriteSysDropFile(SysDropFile(), "bbs/drop,a/node1/DOOR.SYS");
   LoopbackListener bbs;
+  ASSERT_TRUE(bbs.Listening()) << "cannot listen on the loopback interface";
   DoorLaunch launch;
   launch.line = CallerLine::kTcpPort;
   launch.binary = TUNX_NODE_LAUNCHER;

@@ -298,6 +298,32 @@ TEST_F(RemoteConsole, AnotherUserIsRefused) {
   auto client = AttachAtMenu();
 }
 
+// An attach that finds no door on the node, or has no terminal to show the console on,
+// ends with status 1 and says why; the call on node 1 goes on.
+TEST_F(RemoteConsole, AnAttachWithNoDoorOrNoTerminalEndsWithTheCause) {
+  StartAtMenu();
+  struct AttachCase {
+    const char* node;
+    std::string said;
+  };
+  const AttachCase cases[] = {
+      {"7", "tunx: no door offers a console on node 7 (nothing at " + ConsoleDir() +
+                "/node7.sock)\n"},
+      // The test's client has /dev/null and a pipe for its standard input and output.
+      {"1", "tunx: --console needs a terminal on standard input and output\n"},
+  };
+  for (const AttachCase& c : cases) {
+    SCOPED_TRACE(c.node);
+    ClientLaunch launch;
+    launch.args = {"--console", c.node};
+    launch.consoleDir = ConsoleDir();
+    const ClientResult result = RunClientToEnd(launch);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, c.said);
+  }
+  auto client = AttachAtMenu();
+}
+
 // A second door started on the same node serves its caller without a socket, and says so
 // once; the first keeps its console.
 TEST_F(RemoteConsole, ASecondDoorOnTheNodeHasNoSocket) {

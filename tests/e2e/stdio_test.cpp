@@ -50,7 +50,6 @@ TEST_P(StdioCall, ASysopsTerminalOnStandardErrorGetsTheLastScreen) {
   CallerBytes expected(true);
   ASSERT_NO_FATAL_FAILURE(ReachMenu(expected));
   ReturnToBbs(expected, def.bbsName);
-  door->PumpUntil([] { return false; }, Millis{0});
   const std::string& left = door->ErrorOutput();
   EXPECT_NE(left.find("Returning to " + def.bbsName), std::string::npos) << door->Report();
   EXPECT_NE(left.find("[F8] ForceOff"), std::string::npos) << "with the status line";

@@ -71,7 +71,7 @@ const SysopCase kSysopCases[] = {
      [](DoorFolder& folder, DoorDef&, SysDropFile&) { folder.Write("DOOR.DEF", "\r\n"); },
      {"Error > 62 File >TUNX Reader Date >*",
       "DOOR.DEF has 0 of its 7 items: item 1 (the sysop's first name) is missing"}},
-    // The Part's behaviour stays (the minutes count as 0 and the time is up at once); the
+    // The door's behaviour stays (the minutes count as 0 and the time is up at once); the
     // sysop learns why.
     {"MinutesThatAreNoNumber",
      [](DoorFolder& folder, DoorDef& def, SysDropFile& sys) {
@@ -271,7 +271,6 @@ class SysopLines : public DoorCallTest, public ::testing::WithParamInterface<Sys
 TEST_P(SysopLines, FollowTheReportOnStandardError) {
   Launch(UnderABbs());
   EXPECT_EQ(door->AwaitExit(), GetParam().status) << door->Report();
-  door->PumpUntil([] { return false; }, Millis{0});
   EXPECT_TRUE(HasLines(door->ErrorOutput(), GetParam().lines, folder.Path(), "tunx: ", true));
 }
 
@@ -279,7 +278,6 @@ TEST_P(SysopLines, FollowTheReportOnStandardError) {
 TEST_P(SysopLines, AreWhatTheCheckSays) {
   Launch(UnderABbs({"--check"}));
   EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
-  door->PumpUntil([] { return false; }, Millis{0});
   // The check logs nothing: its lines are the sysop's alone.
   std::vector<std::string> lines;
   for (const std::string& line : GetParam().lines) {
@@ -314,7 +312,6 @@ TEST_F(DoorCheck, OfAGoodFolderSaysWhatACallWouldUseAndEndsWithZero) {
   launch.args = {"--check", "2", "/C=19200"};
   Launch(launch);
   EXPECT_EQ(door->AwaitExit(), 0) << door->Report();
-  door->PumpUntil([] { return false; }, Millis{0});
   const std::vector<std::string> lines = {
       "DOOR.DEF item 1 (the sysop's first name): HAL",
       "DOOR.DEF item 2 (the sysop's last name): Vantrose",

@@ -118,7 +118,6 @@ TEST_P(LineThatWillNotOpen, TheReportIsFollowedByTheDeviceAndTheCause) {
     EXPECT_TRUE(screen.Shows(report)) << door->Report();
     EXPECT_TRUE(screen.Shows(device + ": " + cause)) << door->Report();
   } else {
-    door->PumpUntil([] { return false; }, Millis{0});
     EXPECT_EQ(door->ErrorOutput(), "tunx: " + report + "\ntunx: " + device + ": " + cause + "\n");
   }
 }
@@ -156,7 +155,6 @@ TEST_P(UnattendedLocalCall, EndsAtOnceWithAReportOnStandardError) {
   launch.errorsToOutput = c.errorsToOutput;
   Launch(launch);
   EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
-  door->PumpUntil([] { return false; }, Millis{0});
   const std::string report = "No console for a local call";
   const bool callerOnOutput = c.comPort == "STDIO";
   const std::string& log = c.errorsToOutput ? door->Received() : door->ErrorOutput();

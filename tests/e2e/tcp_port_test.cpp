@@ -3,13 +3,15 @@
 #include <vector>
 
 #include "e2e/door_call_fixture.h"
-#include "e2e/loopback_listener.h"
+#include "support/loopback_listener.h"
 
 // A BBS that offers the caller at a TCP port of its own (ENiGMA½'s "io: socket"): the
 // door's COM port leads there (TUNX_COM1=tcp:HOST:PORT), the door connects, and the two
 // talk plain bytes until one of them closes the connection.
 namespace tunx::e2e {
 namespace {
+
+using support::LoopbackListener;
 
 constexpr int kCarrierLost = 1;
 constexpr int kErrorEnd = 4;
@@ -19,6 +21,7 @@ class TcpPortCall : public DoorCallTest {
   // The door started with its COM1 at `host` and the listener's port, the console on its
   // standard input and output.
   void StartAt(const std::string& host, int port = -1) {
+    ASSERT_TRUE(bbs.Listening()) << "cannot listen on the loopback interface";
     folder.WriteDoorDef(def);
     DoorLaunch launch;
     launch.line = CallerLine::kTcpPort;

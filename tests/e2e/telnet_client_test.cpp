@@ -16,13 +16,15 @@
 #include <string>
 
 #include "e2e/door_call_fixture.h"
-#include "e2e/loopback_listener.h"
+#include "support/loopback_listener.h"
 #include "support/pty_pair.h"
 #include "support/terminal_screen.h"
 
 // A caller with Debian's own telnet client, in a terminal, on the loopback interface.
 namespace tunx::e2e {
 namespace {
+
+using support::LoopbackListener;
 
 constexpr int kRows = 25;
 constexpr int kCols = 80;
@@ -122,6 +124,7 @@ TEST_P(TelnetClientCall, AStockTelnetClientGetsACleanVisit) {
   ASSERT_EQ(access("/usr/bin/telnet", X_OK), 0) << "Debian's telnet client is not installed";
   constexpr int kSocketFd = 4;
   LoopbackListener listener;
+  ASSERT_TRUE(listener.Listening()) << "cannot listen on the loopback interface";
   client = std::make_unique<TelnetClient>(listener.Port());
   const int connection = listener.Accept(kPatience);
   ASSERT_GE(connection, 0) << "the telnet client never connected";

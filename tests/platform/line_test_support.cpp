@@ -84,13 +84,6 @@ void Redirect::Restore() {
   saved_.Close();
 }
 
-EnvironmentVariable::EnvironmentVariable(std::string name, const std::string& value)
-    : name_(std::move(name)) {
-  setenv(name_.c_str(), value.c_str(), 1);
-}
-
-EnvironmentVariable::~EnvironmentVariable() { unsetenv(name_.c_str()); }
-
 std::string ReadFrom(int fd, std::size_t count, int timeoutMs) {
   std::string got;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

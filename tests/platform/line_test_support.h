@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "support/environment_variable.h"
 #include "support/pty_pair.h"
 #include "support/unique_fd.h"
 
 // Pseudo-terminals, pipes and redirected standard descriptors standing in for the caller's
 // line, and a record of the error codes the platform reports.
 namespace tunx::testing {
+
+using support::EnvironmentVariable;
 
 // Installs a handler that records every reported code and lets the operation carry on.
 class ErrorRecord {
@@ -74,18 +77,6 @@ class Redirect {
  private:
   int standardFd_;
   support::UniqueFd saved_;
-};
-
-// Sets an environment variable for the life of the object, then unsets it.
-class EnvironmentVariable {
- public:
-  EnvironmentVariable(std::string name, const std::string& value);
-  ~EnvironmentVariable();
-  EnvironmentVariable(const EnvironmentVariable&) = delete;
-  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
- private:
-  std::string name_;
 };
 
 // Reads what reaches `fd` within timeoutMs, up to `count` bytes.

@@ -17,6 +17,7 @@
 
 #include "line_test_support.h"
 #include "platform/error_report.h"
+#include "support/child_process.h"
 #include "support/line_rate.h"
 #include "support/terminal_mode.h"
 
@@ -225,7 +226,7 @@ TEST_F(RealSerialLineTest, APermissionRefusedSaysHowTheSysopGivesTheDeviceToTheU
     ASSERT_GE(child, 0);
     if (child == 0) {
       RealSerialLine lineOfNobody{clock};
-      if (setgid(65534) == 0 && setuid(65534) == 0) lineOfNobody.Open("COM1: 2400,N,8,1");
+      if (support::BecomeUser(65534, false)) lineOfNobody.Open("COM1: 2400,N,8,1");
       const std::string failure = lineOfNobody.OpenFailure();
       _exit(write(answer.WriteEnd(), failure.data(), failure.size()) >= 0 ? 0 : 1);
     }

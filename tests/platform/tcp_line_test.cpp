@@ -1,9 +1,7 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -12,75 +10,20 @@
 #include "platform/real_clock.h"
 #include "platform/line/real_serial_line.h"
 #include "platform/line/real_uart.h"
+#include "support/loopback_listener.h"
+#include "support/unique_fd.h"
 
 namespace tunx::testing {
 namespace {
 
 using ::testing::IsEmpty;
+using support::LoopbackListener;
+using support::UniqueFd;
 using namespace std::string_literals;
+using Millis = std::chrono::milliseconds;
 
 constexpr std::uint8_t kCarrier = 0x80;
 constexpr std::uint16_t kModemStatus = 0x3FE;
-
-// A port a BBS offers for the caller, on a loopback address of one family.
-class Listener {
- public:
-  explicit Listener(int family) {
-    fd_ = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_storage address{};
-    socklen_t length = 0;
-    if (family == AF_INET6) {
-      auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
-      in6.sin6_family = AF_INET6;
-      in6.sin6_addr = in6addr_loopback;
-      length = sizeof in6;
-    } else {
-      auto& in = reinterpret_cast<sockaddr_in&>(address);
-      in.sin_family = AF_INET;
-      in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      length = sizeof in;
-    }
-    auto* any = reinterpret_cast<sockaddr*>(&address);
-    if (fd_ < 0 || bind(fd_, any, length) != 0 || listen(fd_, 1) != 0 ||
-        getsockname(fd_, any, &length) != 0) {
-      if (fd_ >= 0) close(fd_);
-      fd_ = -1;
-      return;
-    }
-    port_ = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
-                                     : reinterpret_cast<sockaddr_in&>(address).sin_port);
-  }
-  ~Listener() {
-    for (int fd : {fd_, connection_}) {
-      if (fd >= 0) close(fd);
-    }
-  }
-  Listener(const Listener&) = delete;
-  Listener& operator=(const Listener&) = delete;
-
-  bool Listening() const { return fd_ >= 0; }
-  std::string Port() const { return std::to_string(port_); }
-  // Stops listening: the port then refuses.
-  void Stop() {
-    close(fd_);
-    fd_ = -1;
-  }
-  // The door's connection, once it has come; -1 when none came within timeoutMs.
-  int Accept(int timeoutMs) {
-    pollfd in{fd_, POLLIN, 0};
-    if (poll(&in, 1, timeoutMs) == 1) connection_ = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    return connection_;
-  }
-  void HangUp() {
-    close(connection_);
-    connection_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-  int connection_ = -1;
-  int port_ = 0;
-};
 
 struct AddressCase {
   const char* name;
@@ -98,17 +41,19 @@ class TcpLine : public ::testing::TestWithParam<AddressCase> {
 // Plain bytes both ways; the BBS closing its end is the caller's hang-up; the door's close
 // ends the connection.
 TEST_P(TcpLine, CarriesTheCallsBytesAsTheyAreUntilTheBbsHangsUp) {
-  Listener bbs(GetParam().family);
+  LoopbackListener bbs(GetParam().family);
   if (!bbs.Listening()) GTEST_SKIP() << "no loopback address of this family";
-  const EnvironmentVariable com1("TUNX_COM1", "tcp:"s + GetParam().host + ":" + bbs.Port());
+  const EnvironmentVariable com1("TUNX_COM1",
+                                 "tcp:"s + GetParam().host + ":" + std::to_string(bbs.Port()));
   RealUart uart{line};
   uart.Attach("COM1");
   EXPECT_EQ(uart.In(kModemStatus), kCarrier) << "the BBS offers its caller before the open";
-  EXPECT_EQ(bbs.Accept(0), -1) << "the look at the carrier connected";
+  EXPECT_FALSE(UniqueFd(bbs.Accept(Millis(0))).IsOpen()) << "the look at the carrier connected";
 
   line.Open("COM1: 38400,N,8,1,CS,DS,CD");
   ASSERT_TRUE(line.IsOpen());
-  const int far = bbs.Accept(2000);
+  UniqueFd connection(bbs.Accept(Millis(2000)));
+  const int far = connection.Get();
   ASSERT_GE(far, 0);
   line.Write("\fpage \xFF end\r\n");
   line.Flush();
@@ -120,7 +65,7 @@ TEST_P(TcpLine, CarriesTheCallsBytesAsTheyAreUntilTheBbsHangsUp) {
   EXPECT_EQ(taken, "\xFF\x7f" "20\r");
   EXPECT_EQ(uart.In(kModemStatus), kCarrier);
 
-  bbs.HangUp();
+  connection.Close();
   ASSERT_TRUE(AwaitReadable(line.ReadFd(), 2000));
   EXPECT_FALSE(line.CharWaiting());
   EXPECT_TRUE(line.HungUp());
@@ -130,12 +75,14 @@ TEST_P(TcpLine, CarriesTheCallsBytesAsTheyAreUntilTheBbsHangsUp) {
 }
 
 TEST_P(TcpLine, ClosingEndsTheConnection) {
-  Listener bbs(GetParam().family);
+  LoopbackListener bbs(GetParam().family);
   if (!bbs.Listening()) GTEST_SKIP() << "no loopback address of this family";
-  const EnvironmentVariable com1("TUNX_COM1", "tcp:"s + GetParam().host + ":" + bbs.Port());
+  const EnvironmentVariable com1("TUNX_COM1",
+                                 "tcp:"s + GetParam().host + ":" + std::to_string(bbs.Port()));
   line.Open("COM1: 38400,N,8,1,CS,DS,CD");
   ASSERT_TRUE(line.IsOpen());
-  const int far = bbs.Accept(2000);
+  const UniqueFd connection(bbs.Accept(Millis(2000)));
+  const int far = connection.Get();
   ASSERT_GE(far, 0);
   line.Write("Returning to Night Owl BBS\r\n");
   line.Close();
@@ -155,13 +102,14 @@ INSTANTIATE_TEST_SUITE_P(Addresses, TcpLine,
 TEST(TcpLineTelnet, SpeaksTelnetOnlyWithTheSwitch) {
   const EnvironmentVariable telnet("TUNX_TELNET", "1");
   ErrorRecord errors;
-  Listener bbs(AF_INET);
-  const EnvironmentVariable com2("TUNX_COM2", "tcp:127.0.0.1:" + bbs.Port());
+  LoopbackListener bbs(AF_INET);
+  const EnvironmentVariable com2("TUNX_COM2", "tcp:127.0.0.1:" + std::to_string(bbs.Port()));
   RealClock clock;
   RealSerialLine line{clock};
   line.Open("COM2: 38400,N,8,1,CS,DS,CD");
   ASSERT_TRUE(line.IsOpen());
-  const int far = bbs.Accept(2000);
+  const UniqueFd connection(bbs.Accept(Millis(2000)));
+  const int far = connection.Get();
   ASSERT_GE(far, 0);
   line.Write("\xFF");
   line.Flush();
@@ -179,8 +127,8 @@ struct RefusalCase {
 
 // A port that cannot be connected to is a device that cannot be opened, with its cause.
 TEST(TcpLineRefusal, IsAnOpenThatFailsWithItsCause) {
-  Listener closed(AF_INET);
-  const std::string port = closed.Port();
+  LoopbackListener closed(AF_INET);
+  const std::string port = std::to_string(closed.Port());
   closed.Stop();
   const RefusalCase cases[] = {
       {"nothing listens", "tcp:127.0.0.1:" + port, ErrorCode::kDeviceFault,

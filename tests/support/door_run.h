@@ -115,8 +115,6 @@ class DoorRun {
   const std::string& Commands() const { return commands_; }
   // The BBS's own end of a socket line, still open after the door has ended.
   int DoorSocket() const { return doorSocket_; }
-  // kTcpPort: whether the door has connected (the connection is taken as the waits see it).
-  bool Connected() const { return callerIn_ >= 0; }
   // After the door has ended, on a socket line: waits until `text` arrives from the BBS's
   // end; false at the deadline.
   bool AwaitFromBbs(std::string_view text, Millis limit = kPatience);

@@ -1,10 +1,10 @@
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "startup/door32_drop_file.h"
 #include "startup/drop_file.h"
+#include "support/environment_variable.h"
 #include "unit/drop_file_test.h"
 
 namespace tunx::testing {
@@ -122,10 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A BBS that offers the caller at a TCP port of its own, where the door's port leads,
 // writes no socket on line 2 (ENiGMA½ writes -1): the line is not needed and not looked at.
 TEST_F(Door32Test, APortLeadingToATcpPortNeedsNoSocketOnLine2) {
-  struct TcpCom1 {
-    TcpCom1() { setenv("TUNX_COM1", "tcp:localhost:4321", 1); }
-    ~TcpCom1() { unsetenv("TUNX_COM1"); }
-  } const tcpCom1;
+  const support::EnvironmentVariable tcpCom1("TUNX_COM1", "tcp:localhost:4321");
   state.comPort = "COM1";
   host->uart.attached = "COM1";
   EXPECT_EQ(Call(Door32("2", "-1", "115200", "Jane Caller")), ExitStatus::kReturnedToBbs);

@@ -3,14 +3,17 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "fakes/door_test.h"
+#include "platform/files.h"
 #include "unit/drop_file_test.h"
 
 namespace tunx::testing {
@@ -74,6 +77,19 @@ const CheckCase kCheckCases[] = {
       "DOOR.DEF item 6 (the inactivity minutes): \"five\" is not a number and counts as 0",
       "a call would not start"},
      4},
+    // A file that is no regular file is looked at, never opened: a FIFO would hold the
+    // check up.
+    {"ReviewFilesThatAreNoFiles",
+     [](Folder&, FakePlatform& host) {
+       std::filesystem::create_directory(host.Folder() + "/TUNX1.TXT");
+       ASSERT_EQ(mkfifo((host.Folder() + "/TUNX2.TXT").c_str(), 0644), 0);
+       host.WriteFile("TUNX3.TXT", "REVIEW\r\n");
+     },
+     {"warning: TUNX1.TXT cannot be read by user " + UserName(),
+      "warning: TUNX2.TXT cannot be read by user " + UserName(), "review files: 1 of 19 there",
+      "a call would start"}},
+    {"ErrorLogThere", [](Folder&, FakePlatform& host) { host.WriteFile("ERRORS.DOR", ""); },
+     {"ERRORS.DOR: writable", "a call would start"}},
 };
 
 void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }

@@ -1,5 +1,6 @@
 #include "startup/start_door.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,8 @@
 
 namespace tunx::testing {
 namespace {
+
+using ::testing::ElementsAre;
 
 std::vector<int> reported;
 void RecordError(int code) { reported.push_back(code); }
@@ -119,6 +122,11 @@ using StartDoorTest = DoorTest;
 TEST_F(StartDoorTest, WithoutDoorDefTheDoorSaysSoAndEndsWithoutTouchingARegister) {
   EXPECT_EQ(EndStatus(StartDoor), ExitStatus::kError);
   EXPECT_EQ(host->screen.RowText(1), "ERROR WITH DOOR's DEF FILE");
+  // The report, then the line that tells the sysop what to fix.
+  EXPECT_THAT(host->screen.Notes(),
+              ElementsAre("ERROR WITH DOOR's DEF FILE",
+                          "no DOOR.DEF in " + host->Folder() +
+                              ": start the door in its own folder, the one that holds DOOR.DEF"));
   EXPECT_EQ(host->uart.reads, 0);
   EXPECT_TRUE(host->uart.writes.empty());
   EXPECT_EQ(state.programTitle, "TUNX Reader");
@@ -130,6 +138,9 @@ TEST_F(StartDoorTest, TheConfigurationIsReadBeforeTheDropFileIsChosen) {
   host->WriteFile("DOOR.DEF", "PAT\nKEEPER\nNOWHERE.SYS\nCOM1\nNight Owl BBS\n5\n60\n");
   EXPECT_EQ(EndStatus(StartDoor), ExitStatus::kError);
   EXPECT_EQ(host->screen.RowText(1), "ERROR WITH PCBoard.SYS FILE: NOWHERE.SYS");
+  EXPECT_THAT(host->screen.Notes(),
+              ElementsAre("ERROR WITH PCBoard.SYS FILE: NOWHERE.SYS",
+                          "the DOOR.SYS drop file " + host->Folder() + "/NOWHERE.SYS is missing"));
   EXPECT_TRUE(state.nodeGiven);
   EXPECT_EQ(state.messageRecordNumber, 4);
   EXPECT_EQ(state.lockedSpeed, 300);
