@@ -248,11 +248,31 @@ class SysopLines : public DoorCallTest, public ::testing::WithParamInterface<Sys
     if (unreadable != nullptr && *unreadable != '\0') {
       chmod(folder.PathOf(unreadable).c_str(), 0600);
     }
-    if (const char* device = GetParam().device) {
-      const std::string path = folder.PathOf(device);
+    if (GetParam().device != nullptr) {
+      const std::string path = folder.PathOf(DeviceName());
       ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0600, makedev(5, 0)), 0) << "no mknod here";
       chmod(path.c_str(), GetParam().deviceMode);
     }
+  }
+
+  // The case's device under a name of this test process's own: the door's UUCP lock is
+  // named after the device, and tests that run at once must not find each other's lock.
+  std::string DeviceName() const {
+    return std::string(GetParam().device) + "-" + std::to_string(getpid());
+  }
+
+  // The case's lines, the device named as this test names it.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines = GetParam().lines;
+    if (GetParam().device == nullptr) return lines;
+    const std::string device = GetParam().device;
+    for (std::string& line : lines) {
+      for (std::size_t at = line.find(device); at != std::string::npos;
+           at = line.find(device, at + DeviceName().size())) {
+        line.replace(at, device.size(), DeviceName());
+      }
+    }
+    return lines;
   }
 
   // The caller on standard input and output and no console, as under a BBS: the sysop's
@@ -260,8 +280,8 @@ class SysopLines : public DoorCallTest, public ::testing::WithParamInterface<Sys
   DoorLaunch UnderABbs(std::vector<std::string> args = {}) const {
     DoorLaunch launch;
     launch.line = CallerLine::kStdioPipes;
-    const char* device = GetParam().device;
-    launch.environment = {"TUNX_COM1=" + (device != nullptr ? folder.PathOf(device) : "stdio")};
+    const bool device = GetParam().device != nullptr;
+    launch.environment = {"TUNX_COM1=" + (device ? folder.PathOf(DeviceName()) : "stdio")};
     launch.args = std::move(args);
     launch.asNobody = GetParam().unreadable != nullptr;
     return launch;
@@ -271,7 +291,7 @@ class SysopLines : public DoorCallTest, public ::testing::WithParamInterface<Sys
 TEST_P(SysopLines, FollowTheReportOnStandardError) {
   Launch(UnderABbs());
   EXPECT_EQ(door->AwaitExit(), GetParam().status) << door->Report();
-  EXPECT_TRUE(HasLines(door->ErrorOutput(), GetParam().lines, folder.Path(), "tunx: ", true));
+  EXPECT_TRUE(HasLines(door->ErrorOutput(), Lines(), folder.Path(), "tunx: ", true));
 }
 
 // The check says the same, ends with its verdict and leaves the caller's line alone.
@@ -280,7 +300,7 @@ TEST_P(SysopLines, AreWhatTheCheckSays) {
   EXPECT_EQ(door->AwaitExit(), kErrorStatus) << door->Report();
   // The check logs nothing: its lines are the sysop's alone.
   std::vector<std::string> lines;
-  for (const std::string& line : GetParam().lines) {
+  for (const std::string& line : Lines()) {
     if (line.back() != kAnyRest) lines.push_back(line);
   }
   lines.emplace_back("a call would not start");
